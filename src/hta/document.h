@@ -50,7 +50,8 @@ void open_document(HtaDocument& document, const config::SessionContext& session,
                    const config::RunOptions& options, const std::string& device_letter);
 // Writes the footer, closes the file, and hands the document to RERADA when it is to be shown.
 void close_document(HtaDocument& document, const config::RunOptions& options);
-// The hand-off command line: COMSPEC + " /C RERADA " + path, quoted when it holds a blank.
+// The hand-off command line: COMSPEC + " /C RERADA " + path, the path in double quotes
+// when it holds a blank or any of & | < > ^ , ; = ( ).
 std::string handoff_command_line(const std::string& comspec, const std::string& path);
 // Buffered document bytes are written to the file once they reach this size.
 constexpr std::size_t flush_block = 64 * 1024;

@@ -105,35 +105,42 @@ constexpr const char header_82_87[] = R"x(    }
     }
   </STYLE>
 )x";
-// Lines 89 to 119.
-constexpr const char header_89_119[] = R"x(  <SCRIPT>
-    var WSHShell;
-    WSHShell = new ActiveXObject('WScript.Shell');
-    var myFooter, myHeader, myMarBot, myMarLef, myMarRig, myMarTop;
-    myFooter = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\footer');
-    myHeader = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\header');
-    myMarBot = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_bottom');
-    myMarLef = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_left');
-    myMarRig = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_right');
-    myMarTop = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_top');
+// Lines 89 to the end: the page-setup script, which says what it does in its
+// own comment for whoever opens the document, and the opening of the body.
+// Every step runs whatever the one before did: without WScript.Shell, or when
+// print() fails, the window still closes, and RERADA, waiting for it, returns.
+constexpr const char header_script_to_body[] = R"x(  <SCRIPT>
+    // While printing, the page header, footer and margins are cleared; then
+    // each value is put back as it was, and a value that was absent is deleted.
+    var PageSetup = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\';
+    var Names = ['footer', 'header', 'margin_bottom', 'margin_left', 'margin_right', 'margin_top'];
+    var Cleared = ['', '', '0', '0', '0', '0'];
+    var Saved = [];  // the values before printing; null where a value was absent
+    var WSHShell = null;
+    try { WSHShell = new ActiveXObject('WScript.Shell'); } catch (e) {}
     function ClearHeader() {
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\footer', '');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\header', '');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_bottom', '0');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_left', '0');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_right', '0');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_top', '0');
+      for (var i = 0; i < Names.length; i++) {
+        try { Saved[i] = WSHShell.RegRead(PageSetup + Names[i]); } catch (e) { Saved[i] = null; }
+        try { WSHShell.RegWrite(PageSetup + Names[i], Cleared[i]); } catch (e) {}
+      }
     }
     function ResetHeader() {
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\footer', myFooter);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\header', myHeader);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_bottom', myMarBot);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_left', myMarLef);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_right', myMarRig);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_top', myMarTop);
+      for (var i = 0; i < Names.length; i++) {
+        try {
+          if (Saved[i] === null) WSHShell.RegDelete(PageSetup + Names[i]);
+          else WSHShell.RegWrite(PageSetup + Names[i], Saved[i]);
+        } catch (e) {}
+      }
     }
   </SCRIPT>
-  <SCRIPT>window.onload=function () { ClearHeader(); window.print(); ResetHeader(); window.close(); }</SCRIPT>
+  <SCRIPT>
+    window.onload = function () {
+      try { ClearHeader(); } catch (e) {}
+      try { window.print(); } catch (e) {}
+      try { ResetHeader(); } catch (e) {}
+      window.close();
+    };
+  </SCRIPT>
 </HEAD>
 
 <BODY><PRE>
@@ -260,7 +267,7 @@ std::string header_text(const HtaDocument& document, const config::SessionContex
                       number_to_text(print_font_size(document.margin, 136)), "pt;"});
     append_block(out, header_82_87);
     append_line(out, {"  <TITLE>", header_value(session.title), "</TITLE>"});
-    append_block(out, header_89_119);
+    append_block(out, header_script_to_body);
     return out;
 }
 
@@ -278,10 +285,12 @@ void open_document(HtaDocument& document, const config::SessionContext& session,
     document_write(document, header_text(document, session, options, platform::utc_now()));
 }
 
-// The hand-off command line: COMSPEC + " /C RERADA " + the path, in double
-// quotes when it holds a blank so that it reaches RERADA as one argument.
+// The hand-off command line: COMSPEC + " /C RERADA " + the path. The command
+// interpreter splits or acts on a blank and on & | < > ^ , ; = ( ) outside
+// double quotes (R&D would run "D\..." as a second command), so a path holding
+// any of them is quoted and reaches RERADA whole; any other path stays as it is.
 std::string handoff_command_line(const std::string& comspec, const std::string& path) {
-    bool quote = path.find(' ') != std::string::npos;
+    bool quote = path.find_first_of(" &|<>^,;=()") != std::string::npos;
     return comspec + " /C RERADA " + (quote ? "\"" + path + "\"" : path);
 }
 

@@ -147,7 +147,7 @@ def complete_document(raw: bytes) -> (Optional[Doc], List[str]):
     header = raw[: at + len(BODY_START)]
     doc = Doc(raw, header, raw[len(header): len(raw) - len(FOOTER)])
     lines = header.count(b"\r\n")
-    want = 119 if doc.header_line(b"  <META NAME='keywords'") is not None else 118
+    want = 123 if doc.header_line(b"  <META NAME='keywords'") is not None else 122
     if lines != want:
         errors.append(f"header has {lines} lines, want {want}")
     try:

@@ -127,7 +127,12 @@ def write_generated_suite(folder: str, pages: int) -> None:
 def render_pdf(document: str, pdf: str, work: str) -> None:
     """Prints the document with headless Chromium, off the network, to pdf."""
     page = os.path.splitext(document)[0] + ".html"  # Chromium renders .hta as a download
-    shutil.copyfile(document, page)
+    # Without its script: the document prints itself and closes on loading,
+    # which ends headless Chromium before it makes the PDF.
+    with open(document, "rb") as f:
+        markup = re.sub(rb"(?s)<SCRIPT>.*?</SCRIPT>\r\n", b"", f.read())
+    with open(page, "wb") as f:
+        f.write(markup)
     fonts = os.path.join(work, "fonts.conf")
     with open(fonts, "w") as f:
         f.write(FONTS_CONF)

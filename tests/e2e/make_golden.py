@@ -4,8 +4,10 @@
 The expected bytes come from a small, separate model of how zalprint turns a
 print request into its document (the line kinds, the SEND switch, the field
 rules, text placement with fill leaders, the "==" rule, pitch spans and
-style toggles, page separators, CP858 to UTF-8 with markup escaped, header
-and footer). It shares no code with the program, so the end-to-end test
+style toggles, page separators, CP858 to UTF-8 with markup escaped, the
+header's computed lines and the footer); the header's fixed text comes from
+golden/header.txt, the one copy that the C++ header test reads as well. It
+shares no code with the program, so the end-to-end test
 compares two independent readings of the same rules. The golden files are
 reviewed and committed; the test itself never runs this script.
 
@@ -14,137 +16,34 @@ reviewed and committed; the test itself never runs this script.
 
 import math
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SUITE = os.path.join(HERE, "..", "..", "examples", "suite")
 
-# Placeholders of the lines that change from run to run: the test masks them.
+# The values of the lines that change from run to run: the test masks them.
 GENERATOR = b"ZalWin 1.0 (zalprint)"
 COPYRIGHT = b"ZalWin"
 DATE_TIME = b"2024/03/15 09:30:00"
 
-HEADER = [
-    '<HTML XMLNS:IE>',
-    '',
-    '<HEAD>',
-    '  <HTA:APPLICATION',
-    "    APPLICATIONNAME='ZalWin' BORDER='none' BORDERSTYLE='none'",
-    "    CAPTION='no' CONTEXTMENU='no' ICON='printer.ico' ID='ZW'",
-    "    INNERBORDER='no' MAXIMIZEBUTTON='no' MINIMIZEBUTTON='no'",
-    "    NAVIGABLE='no' SCROLL='hidden' SCROLLFLAT='no'",
-    "    SELECTION='no' SYSMENU='no' SHOWINTASKBAR='no'",
-    "    SINGLEINSTANCE='no' WINDOWSTATE='minimize' VERSION='1.0' />",
-    "  <META HTTP-EQUIV='content-type' CONTENT='text/html; charset=UTF-8'>",
-    "  <META NAME='resource-type' CONTENT='document'>",
-    '<13>',
-    '<14>',
-    '<15>',
-    '<16>',
-    '<17>',
-    "  <STYLE TYPE='text/css'>",
-    '    BODY, TABLE {',
-    '      font-family:           helvetica;',
-    '      font-size:             10pt;',
-    '      margin-top:            0.2in;',
-    '      margin-right:          0.2in;',
-    '      text-indent:           0in;',
-    '      text-align:            left;',
-    '    }',
-    '    PRE {',
-    "      font-family:           'lucida console',sans-serif;",
-    '<29>',
-    '      white-space:           pre;',
-    '    }',
-    '    .pagestyle {',
-    '      width:  8.5in;',
-    '      height: 11in;',
-    '      margin: 0in;',
-    '      background: white;',
-    '      border: 0 solid white;',
-    '    }',
-    '  </STYLE>',
-    "  <STYLE TYPE='text/css' MEDIA='screen'>",
-    '    BODY, TABLE {',
-    '      color:                 #000000;',
-    '      background:            #ffffff;',
-    '      margin-left:           0in;',
-    '    }',
-    '    PRE {',
-    '      line-height:           10pt;',
-    '    }',
-    '    .pica {',
-    '      font-size:             12pt;',
-    '    }',
-    '    .elit {',
-    '      font-size:             10pt;',
-    '    }',
-    '    .comp {',
-    '      font-size:             7.2pt;',
-    '    }',
-    '    .salt {',
-    '      background:            #e0e0e0;',
-    '    }',
-    '  </STYLE>',
-    "  <STYLE TYPE='text/css' MEDIA='print'>",
-    '    @page {',
-    '      size:                    8.5in 11in;',
-    '    }',
-    '    BODY, TABLE {',
-    '      color:                 #000000;',
-    '      background:            #ffffff;',
-    '<69>',
-    '    }',
-    '    PRE {',
-    '      line-height:           12pt;',
-    '    }',
-    '    .pica {',
-    '<75>',
-    '    }',
-    '    .elit {',
-    '<78>',
-    '    }',
-    '    .comp {',
-    '<81>',
-    '    }',
-    '    .salt {',
-    '      page-break-after:      always;',
-    '      visibility:            hidden;',
-    '    }',
-    '  </STYLE>',
-    '<88>',
-    '  <SCRIPT>',
-    '    var WSHShell;',
-    "    WSHShell = new ActiveXObject('WScript.Shell');",
-    '    var myFooter, myHeader, myMarBot, myMarLef, myMarRig, myMarTop;',
-    "    myFooter = WSHShell.RegRead('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\footer');",
-    "    myHeader = WSHShell.RegRead('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\header');",
-    "    myMarBot = WSHShell.RegRead('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_bottom');",
-    "    myMarLef = WSHShell.RegRead('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_left');",
-    "    myMarRig = WSHShell.RegRead('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_right');",
-    "    myMarTop = WSHShell.RegRead('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_top');",
-    '    function ClearHeader() {',
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\footer', '');",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\header', '');",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_bottom', '0');",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_left', '0');",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_right', '0');",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_top', '0');",
-    '    }',
-    '    function ResetHeader() {',
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\footer', myFooter);",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\header', myHeader);",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_bottom', myMarBot);",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_left', myMarLef);",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_right', myMarRig);",
-    "      WSHShell.RegWrite('HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\PageSetup\\\\margin_top', myMarTop);",
-    '    }',
-    '  </SCRIPT>',
-    '  <SCRIPT>window.onload=function () { ClearHeader(); window.print(); ResetHeader(); window.close(); }</SCRIPT>',
-    '</HEAD>',
-    '',
-    '<BODY><PRE>',
-]
+# The header, one line per line, with @NAME@ where a computed value stands; the
+# line of @KEYWORDS@ is left out when there are no keywords. The C++ header test
+# reads the same file.
+HEADER_TEMPLATE = os.path.join(HERE, "golden", "header.txt")
+PLACEHOLDER = re.compile(rb"@([A-Z_]+)@")
+
+
+def header(values):
+    """The header filled with values (name to bytes), CR LF line ends."""
+    with open(HEADER_TEMPLATE, "rb") as f:
+        template = f.read().split(b"\n")[:-1]
+    out = b""
+    for line in template:
+        if b"@KEYWORDS@" in line and not values[b"KEYWORDS"]:
+            continue
+        out += PLACEHOLDER.sub(lambda m: values[m.group(1)], line) + b"\r\n"
+    return out
 
 
 def upper_oem(text):
@@ -183,18 +82,6 @@ def utf8_escaped(oem):
     for raw, entity in ((b"&", b"&amp;"), (b"<", b"&lt;"), (b">", b"&gt;"), (b"'", b"&#39;")):
         text = text.replace(raw, entity)
     return text
-
-
-def number_text(value):
-    text = f"{value:.15g}"
-    assert "e" not in text
-    if "." in text:
-        text = text.rstrip("0").rstrip(".")
-    sign = "-" if value < 0 else " "
-    text = text.lstrip("-")
-    if text.startswith("0."):
-        text = text[1:]
-    return (sign + text).encode()
 
 
 def read_ini(path, section, key):
@@ -238,24 +125,10 @@ class Document:
             return
         self.opened = True
         self.pitch, self.page_count = 10, 0
-        margin = 0.5
-        computed = {
-            13: b"  <META NAME='generator' CONTENT='" + GENERATOR + b"'>",
-            14: b"  <META NAME='copyright' CONTENT='" + COPYRIGHT + b"'>",
-            15: b"  <META NAME='author' CONTENT='" + utf8_escaped(self.operator) + b"'>",
-            16: b"  <META NAME='description' CONTENT=' " + DATE_TIME + b" GMT'>",
-            17: b"  <META NAME='keywords' CONTENT='" + utf8_escaped(self.keywords) + b"'>",
-            29: b"      font-size:            " + number_text(self.pitch) + b"pt;",
-            69: b"      margin-left:          " + number_text(margin) + b"in;",
-            75: b"      font-size:             " + number_text((8 - margin) / 80 * 114) + b"pt;",
-            78: b"      font-size:             " + number_text((8 - margin) / 96 * 114) + b"pt;",
-            81: b"      font-size:             " + number_text((8 - margin) / 136 * 114) + b"pt;",
-            88: b"  <TITLE>" + utf8_escaped(self.title) + b"</TITLE>",
-        }
-        for number, line in enumerate(HEADER, 1):
-            if number == 17 and not self.keywords:
-                continue
-            self.out += computed.get(number, line.encode()) + b"\r\n"
+        self.out += header({b"GENERATOR": GENERATOR, b"COPYRIGHT": COPYRIGHT,
+                            b"AUTHOR": utf8_escaped(self.operator), b"DATE_TIME": DATE_TIME,
+                            b"KEYWORDS": utf8_escaped(self.keywords),
+                            b"TITLE": utf8_escaped(self.title)})
 
     def write(self, data):
         if self.opened:

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,138 +15,41 @@
 
 namespace {
 
-// The full header with keywords, one "\n" per line end.
-const char* const golden_header = R"golden(
-<HTML XMLNS:IE>
+// The one copy of the expected header, shared with the end-to-end golden
+// maker: one line per line, @NAME@ where a computed value stands, and the line
+// of @KEYWORDS@ left out when there are no keywords.
+const std::filesystem::path header_template =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "e2e" / "golden" / "header.txt";
 
-<HEAD>
-  <HTA:APPLICATION
-    APPLICATIONNAME='ZalWin' BORDER='none' BORDERSTYLE='none'
-    CAPTION='no' CONTEXTMENU='no' ICON='printer.ico' ID='ZW'
-    INNERBORDER='no' MAXIMIZEBUTTON='no' MINIMIZEBUTTON='no'
-    NAVIGABLE='no' SCROLL='hidden' SCROLLFLAT='no'
-    SELECTION='no' SYSMENU='no' SHOWINTASKBAR='no'
-    SINGLEINSTANCE='no' WINDOWSTATE='minimize' VERSION='1.0' />
-  <META HTTP-EQUIV='content-type' CONTENT='text/html; charset=UTF-8'>
-  <META NAME='resource-type' CONTENT='document'>
-  <META NAME='generator' CONTENT='ZalWin 1.0 (zalprint)'>
-  <META NAME='copyright' CONTENT='ZalWin'>
-  <META NAME='author' CONTENT='Anna'>
-  <META NAME='description' CONTENT=' 2024/03/07 09:05:01 GMT'>
-  <META NAME='keywords' CONTENT='vendes mensuals'>
-  <STYLE TYPE='text/css'>
-    BODY, TABLE {
-      font-family:           helvetica;
-      font-size:             10pt;
-      margin-top:            0.2in;
-      margin-right:          0.2in;
-      text-indent:           0in;
-      text-align:            left;
-    }
-    PRE {
-      font-family:           'lucida console',sans-serif;
-      font-size:             10pt;
-      white-space:           pre;
-    }
-    .pagestyle {
-      width:  8.5in;
-      height: 11in;
-      margin: 0in;
-      background: white;
-      border: 0 solid white;
-    }
-  </STYLE>
-  <STYLE TYPE='text/css' MEDIA='screen'>
-    BODY, TABLE {
-      color:                 #000000;
-      background:            #ffffff;
-      margin-left:           0in;
-    }
-    PRE {
-      line-height:           10pt;
-    }
-    .pica {
-      font-size:             12pt;
-    }
-    .elit {
-      font-size:             10pt;
-    }
-    .comp {
-      font-size:             7.2pt;
-    }
-    .salt {
-      background:            #e0e0e0;
-    }
-  </STYLE>
-  <STYLE TYPE='text/css' MEDIA='print'>
-    @page {
-      size:                    8.5in 11in;
-    }
-    BODY, TABLE {
-      color:                 #000000;
-      background:            #ffffff;
-      margin-left:           .5in;
-    }
-    PRE {
-      line-height:           12pt;
-    }
-    .pica {
-      font-size:              10.6875pt;
-    }
-    .elit {
-      font-size:              8.90625pt;
-    }
-    .comp {
-      font-size:              6.28676470588235pt;
-    }
-    .salt {
-      page-break-after:      always;
-      visibility:            hidden;
-    }
-  </STYLE>
-  <TITLE>  Factures </TITLE>
-  <SCRIPT>
-    var WSHShell;
-    WSHShell = new ActiveXObject('WScript.Shell');
-    var myFooter, myHeader, myMarBot, myMarLef, myMarRig, myMarTop;
-    myFooter = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\footer');
-    myHeader = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\header');
-    myMarBot = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_bottom');
-    myMarLef = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_left');
-    myMarRig = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_right');
-    myMarTop = WSHShell.RegRead('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_top');
-    function ClearHeader() {
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\footer', '');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\header', '');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_bottom', '0');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_left', '0');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_right', '0');
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_top', '0');
-    }
-    function ResetHeader() {
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\footer', myFooter);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\header', myHeader);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_bottom', myMarBot);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_left', myMarLef);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_right', myMarRig);
-      WSHShell.RegWrite('HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\margin_top', myMarTop);
-    }
-  </SCRIPT>
-  <SCRIPT>window.onload=function () { ClearHeader(); window.print(); ResetHeader(); window.close(); }</SCRIPT>
-</HEAD>
-
-<BODY><PRE>
-)golden";
-
-// The text with every "\n" written as CR LF.
-std::string crlf(const std::string& text) {
+// The template filled with the values (name to text), CR LF line ends.
+std::string filled_header(const std::map<std::string, std::string>& values) {
+    std::ifstream in(header_template, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << "cannot read " << header_template.string();
     std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = text.substr(start, end - start);
+        if (line.find("@KEYWORDS@") != std::string::npos && values.at("KEYWORDS").empty()) continue;
+        for (const auto& [name, value] : values) {
+            const std::string placeholder = "@" + name + "@";
+            std::size_t at = line.find(placeholder);
+            if (at != std::string::npos) line.replace(at, placeholder.size(), value);
+        }
+        out += line + "\r\n";
+    }
     return out;
 }
 
-// The golden header as written: without its leading "\n", CR LF line ends.
-std::string golden() { return crlf(std::string(golden_header).substr(1)); }
+// The header of the fixture's session on 2024/03/07 09:05:01 GMT.
+std::string golden(const std::string& keywords = "vendes mensuals") {
+    return filled_header({{"GENERATOR", "ZalWin 1.0 (zalprint)"},
+                          {"COPYRIGHT", "ZalWin"},
+                          {"AUTHOR", "Anna"},
+                          {"DATE_TIME", "2024/03/07 09:05:01"},
+                          {"KEYWORDS", keywords},
+                          {"TITLE", "  Factures "}});
+}
 
 // The lines of a text split at CR LF (the last line end gives no empty line).
 std::vector<std::string> split_lines(const std::string& text) {
@@ -173,15 +79,14 @@ TEST_F(HtaHeader, IsWrittenByteForByteWithOrWithoutKeywords) {
     options.keywords = "vendes mensuals";
     std::string with = hta::header_text(document, session, options, date);
     EXPECT_EQ(with, golden());
-    EXPECT_EQ(split_lines(with).size(), 119u);
+    EXPECT_EQ(split_lines(with).size(), 123u);
+    EXPECT_EQ(split_lines(with)[16], "  <META NAME='keywords' CONTENT='vendes mensuals'>");
 
     options.keywords.clear();
     std::string without = hta::header_text(document, session, options, date);
-    std::string expected = golden();
-    std::size_t keywords_line = expected.find("  <META NAME='keywords'");
-    expected.erase(keywords_line, expected.find("\r\n", keywords_line) + 2 - keywords_line);
-    EXPECT_EQ(without, expected);
-    EXPECT_EQ(split_lines(without).size(), 118u);
+    EXPECT_EQ(without, golden(""));
+    EXPECT_EQ(split_lines(without).size(), 122u);
+    EXPECT_EQ(split_lines(without)[16], "  <STYLE TYPE='text/css'>");
 }
 
 TEST_F(HtaHeader, OpenDocumentWritesItWithTheGreenwichTimeOfOpening) {
