@@ -16,17 +16,34 @@ TEST(HtaHandoff, CommandLine) {
     struct Case {
         std::string comspec, path, command_line;
     };
+    const std::string cmd = "C:\\WINDOWS\\system32\\cmd.exe";
     const std::string long_dir = "C:\\" + std::string(300, 'D') + "\\";
     const Case cases[] = {
-        {"C:\\WINDOWS\\system32\\cmd.exe", "C:\\TMP\\AB12CD34.hta",
-         "C:\\WINDOWS\\system32\\cmd.exe /C RERADA C:\\TMP\\AB12CD34.hta"},
-        {"C:\\WINDOWS\\system32\\cmd.exe", "C:\\Els meus informes\\AB12CD34.hta",
-         "C:\\WINDOWS\\system32\\cmd.exe /C RERADA \"C:\\Els meus informes\\AB12CD34.hta\""},
+        {cmd, "C:\\TMP\\AB12CD34.hta", cmd + " /C RERADA C:\\TMP\\AB12CD34.hta"},
+        {cmd, "C:\\Els meus informes\\AB12CD34.hta",
+         cmd + " /C RERADA \"C:\\Els meus informes\\AB12CD34.hta\""},
         {"", "AB12CD34.hta", " /C RERADA AB12CD34.hta"},
         {"cmd.exe", long_dir + "AB12CD34.hta", "cmd.exe /C RERADA " + long_dir + "AB12CD34.hta"},
+        // Characters that need no quotes stay bare.
+        {cmd, "D:\\Informes-2024_v.1\\#1\\$x%\\AB12CD34.hta",
+         cmd + " /C RERADA D:\\Informes-2024_v.1\\#1\\$x%\\AB12CD34.hta"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hta::handoff_command_line(c.comspec, c.path), c.command_line);
+}
+
+// The command interpreter acts on each of these outside double quotes: a path
+// holding any of them reaches RERADA only in quotes.
+TEST(HtaHandoff, QuotesAPathHoldingAnyCharacterTheInterpreterActsOn) {
+    for (char special : std::string(" &|<>^,;=()")) {
+        for (const std::string& path : {"C:\\R" + std::string(1, special) + "D\\AB12CD34.hta",
+                                        std::string(1, special) + "AB12CD34.hta",
+                                        "C:\\AB12CD34.hta" + std::string(1, special)}) {
+            EXPECT_EQ(hta::handoff_command_line("cmd.exe", path),
+                      "cmd.exe /C RERADA \"" + path + "\"")
+                << "character '" << special << "'";
+        }
+    }
 }
 
 using HtaClose = htatest::DocumentFixture;
