@@ -58,3 +58,8 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/browser/CMakeLists.txt)
     add_subdirectory(tests/browser)
 endif()
+
+# The hand-off through wine's cmd.exe and the document's script in wine's JScript.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/script/CMakeLists.txt)
+    add_subdirectory(tests/script)
+endif()

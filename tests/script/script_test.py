@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""The document's way to the printer, under wine, in a wine prefix of its own.
+
+handoff: zalprint.exe hands its document to RERADA through wine's real
+cmd.exe (the prefix's COMSPEC) and a RERADA.cmd found on the program search
+path (WINEPATH) that logs the first argument it gets. For an output folder
+holding each character that the command interpreter acts on outside double
+quotes, and a blank, RERADA must get the document's full path, and the run
+must leave nothing else behind (an unquoted ">" would make a file).
+
+page-setup: the script of a document that zalprint.exe made runs in wine's
+JScript under cscript, as a browser runs it: each SCRIPT block of the head
+evaluated on its own at global scope, then window.onload called, with a
+stand-in window whose print() records the six page-setup values it finds in
+the registry and whose close() records the call. For each starting state of
+the page setup (all six values, no key, header and footer only, no
+WScript.Shell, a print() that raises) print() runs once (with the values
+cleared where the shell exists), close() runs once and last, no error leaves
+the script, and the registry afterwards holds exactly the values it held
+before, an absent value absent.
+
+    script_test.py --wine WINE --prefix-setup
+    script_test.py --wine WINE --zalprint EXE --work DIR handoff
+    script_test.py --wine WINE --zalprint EXE --work DIR page-setup [--document HTA]
+
+With --document the script of that document runs instead of a fresh one.
+WINEPREFIX names the prefix; --prefix-setup makes it afresh.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLE = os.path.join(HERE, "..", "..", "examples", "suite")
+WINE_PREFIX_SCRIPT = os.path.join(HERE, "..", "wine-prefix.sh")
+
+# ---- plumbing: wine, suite folders, the registry ------------------------------
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def win_path(path):
+    """A Unix path as a wine program names it: Z: drive, backslashes."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine(args, wine_program, env=None, cwd=None, timeout=120):
+    """Runs a wine program headless; its completed process."""
+    return subprocess.run([wine_program] + args, env=env or os.environ.copy(), cwd=cwd,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+
+
+def set_ini_value(path, key, value):
+    """Replaces the value of the one line of key (CP858 bytes, CR LF lines)."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    hits = [i for i, line in enumerate(lines) if line.startswith(key + b"=")]
+    check(len(hits) == 1, f"{path}: no single {key!r} line")
+    lines[hits[0]] = key + b"=" + value
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+def make_suite(suite, output_dir, show):
+    """A copy of the example suite in the folder suite whose document goes to
+    output_dir (None: Directori stays empty, so the document goes to suite)."""
+    shutil.copytree(EXAMPLE, suite)
+    set_ini_value(os.path.join(suite, "ZalPrint.ini"), b"Mostrar", b"S" if show else b"N")
+    if output_dir:
+        set_ini_value(os.path.join(suite, "ZalPrint.ini"), b"Directori",
+                      win_path(output_dir).encode("cp858") + b"\\")
+    return suite
+
+
+def run_zalprint(zalprint, wine_program, suite, output_dir, extra_env=None):
+    """Runs zalprint.exe on a suite folder; the path of the one document in
+    output_dir, None when there is none."""
+    env = dict(os.environ, ZALTMP=win_path(suite), TERM=win_path(os.path.join(suite, "T01")),
+               ZALEXE=win_path(suite) + "\\", **(extra_env or {}))
+    result = wine([zalprint], wine_program, env=env, cwd=suite, timeout=240)
+    check(result.returncode == 0, f"zalprint exit code {result.returncode}")
+    names = os.listdir(output_dir) if os.path.isdir(output_dir) else []
+    documents = [n for n in names if re.fullmatch(r"[0-9A-Z]{8}\.hta", n)]
+    return os.path.join(output_dir, documents[0]) if len(documents) == 1 else None
+
+
+def files_below(folder):
+    return {os.path.relpath(os.path.join(top, name), folder)
+            for top, dirs, files in os.walk(folder) for name in dirs + files}
+
+
+PAGE_SETUP = "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup"
+NAMES = ["footer", "header", "margin_bottom", "margin_left", "margin_right", "margin_top"]
+
+
+def set_page_setup(values, wine_program, work):
+    """Makes the page-setup key hold exactly values (name to text); None: no key."""
+    text = "REGEDIT4\r\n\r\n[-" + PAGE_SETUP + "]\r\n"
+    if values is not None:
+        text += "\r\n[" + PAGE_SETUP + "]\r\n"
+        text += "".join('"%s"="%s"\r\n' % (name, value) for name, value in values.items())
+    reg = os.path.join(work, "page-setup.reg")
+    with open(reg, "w", encoding="ascii", newline="") as f:
+        f.write(text)
+    result = wine(["reg", "import", win_path(reg)], wine_program)
+    check(result.returncode == 0, f"reg import: exit code {result.returncode}")
+
+
+def page_setup(wine_program):
+    """The six values as the registry holds them: name to (type, text); absent ones left out."""
+    result = wine(["reg", "query", PAGE_SETUP], wine_program)
+    values = {}
+    for line in result.stdout.decode("cp850").splitlines():
+        m = re.fullmatch(r"    (\S+)    (REG_\w+)    (.*)", line)
+        if m and m.group(1) in NAMES:
+            values[m.group(1)] = (m.group(2), m.group(3))
+    return values
+
+
+# ---- the hand-off --------------------------------------------------------------
+
+# One output folder per character. "<", ">" and "|" cannot stand in a Windows
+# file name, so no document is made there, but the hand-off still runs with its
+# path.
+HANDOFF_FOLDERS = {
+    " ": "Els meus informes", "&": "R&D", "|": "Vendes|Compres", "<": "Menys<Mes",
+    ">": "Mes>Menys", "^": "A^B", ",": "Vendes,Compres", ";": "Vendes;Compres",
+    "=": "Preus=2024", "(": "Informes(2024", ")": "Informes2024)",
+}
+RERADA_CMD = (b"@echo off\r\n"
+              b"setlocal EnableDelayedExpansion\r\n"
+              b"set \"arg=%~1\"\r\n"
+              b">>\"%~dp0rerada.log\" echo [!arg!]\r\n")
+
+
+def test_handoff(zalprint, wine_program, work):
+    failures = []
+    for number, (char, folder) in enumerate(HANDOFF_FOLDERS.items()):
+        case = os.path.join(work, "case%02d" % number)
+        rerada = os.path.join(case, "bin")
+        os.makedirs(rerada)
+        with open(os.path.join(rerada, "RERADA.cmd"), "wb") as f:
+            f.write(RERADA_CMD)
+        output = os.path.join(case, "out", folder)
+        if char == ";":  # it starts a comment in an INI file: the suite's own folder holds it
+            suite = make_suite(output, None, show=True)
+        else:
+            suite = make_suite(os.path.join(case, "suite"), output, show=True)
+        before = files_below(case)
+        errors = []
+        try:
+            document = run_zalprint(zalprint, wine_program, suite, output,
+                                    extra_env={"WINEPATH": win_path(rerada)})
+        except Failure as failure:
+            document = None
+            errors.append(str(failure))
+        log = os.path.join(rerada, "rerada.log")
+        got = open(log, "rb").read().decode("cp850") if os.path.exists(log) else ""
+        if char in "<>|":  # no such folder on Windows: the path names no file
+            pattern = re.escape("[" + win_path(output) + "\\") + r"[0-9A-Z]{8}\.hta\]\r\n"
+            if not re.fullmatch(pattern, got):
+                errors.append(f"RERADA got {got!r}, want the path of a document in {folder}")
+        elif document is None:
+            errors.append("no document")
+        elif got != "[" + win_path(document) + "]\r\n":
+            errors.append(f"RERADA got {got!r}, want {'[' + win_path(document) + ']'!r}")
+        made = {"out", os.path.join("out", folder), os.path.join("bin", "rerada.log")}
+        if document:
+            made.add(os.path.relpath(document, case))
+        stray = files_below(case) - before - made
+        if stray:
+            errors.append(f"stray entries {sorted(stray)}")
+        print(("ok    " if not errors else "FAIL  ") + f"{char!r} in {folder!r}: RERADA got "
+              + (got.strip() or "nothing"), flush=True)
+        failures += [f"{folder}: {e}" for e in errors]
+    check(not failures, "\n".join(failures))
+
+
+# ---- the page-setup script -------------------------------------------------------
+
+HARNESS = r"""
+var zt_key = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\';
+var zt_names = ['footer', 'header', 'margin_bottom', 'margin_left', 'margin_right', 'margin_top'];
+var zt_shell = null;
+try { zt_shell = new ActiveXObject('WScript.Shell'); } catch (e) {}
+// wine 8's WScript.Shell answers RegDelete with E_NOTIMPL: the script's shell
+// is wine's own, with RegDelete done by reg.exe where wine lacks it (throwing,
+// as Windows does, when there is nothing to delete).
+var zt_ActiveXObject = ActiveXObject;
+ActiveXObject = function (name) {
+  var shell = new zt_ActiveXObject(name);
+  return {
+    RegRead: function (path) { return shell.RegRead(path); },
+    RegWrite: function (path, value) { return shell.RegWrite(path, value); },
+    RegDelete: function (path) {
+      try { return shell.RegDelete(path); } catch (e) { if (e.number != -2147467263) throw e; }
+      var at = path.lastIndexOf('\\');
+      var command = 'reg delete "' + path.substring(0, at) + '" /v "' + path.substring(at + 1) + '" /f';
+      if (shell.Run(command, 0, true) != 0) throw new Error('RegDelete: nothing to delete');
+    }
+  };
+};
+function zt_error(e) { return '0x' + (e.number >>> 0).toString(16) + ' ' + e.message; }
+function zt_values() {
+  if (!zt_shell) return '\tno shell';
+  var out = '';
+  for (var i = 0; i < zt_names.length; i++) {
+    try { out += '\t' + zt_names[i] + '=' + zt_shell.RegRead(zt_key + zt_names[i]); }
+    catch (e) { out += '\t' + zt_names[i] + ' absent'; }
+  }
+  return out;
+}
+var window = {
+  onload: null,
+  print: function () {
+    WScript.Echo('print' + zt_values());
+    if (zt_print_raises) throw new Error('no printer');
+  },
+  close: function () { WScript.Echo('close'); }
+};
+for (var zt_i = 0; zt_i < zt_blocks.length; zt_i++) {
+  try { eval(zt_blocks[zt_i]); }
+  catch (e) { WScript.Echo('raised by block ' + zt_i + ': ' + zt_error(e)); }
+}
+if (typeof window.onload == 'function') {
+  try { window.onload(); } catch (e) { WScript.Echo('raised by onload: ' + zt_error(e)); }
+} else {
+  WScript.Echo('no onload');
+}
+"""
+
+BROWSER = {"footer": "&u&b&d", "header": "&w&bPage &p of &P", "margin_bottom": "0.750000",
+           "margin_left": "0.500000", "margin_right": "0.600000", "margin_top": "0.700000"}
+CLEARED = {"footer": "", "header": "", "margin_bottom": "0", "margin_left": "0",
+           "margin_right": "0", "margin_top": "0"}
+
+# name: (page setup before, the window's print() raises, WScript.Shell can be made)
+PAGE_SETUP_CASES = {
+    "all six values": (BROWSER, False, True),
+    "no key": (None, False, True),
+    "header and footer only": ({"footer": "", "header": BROWSER["header"]}, False, True),
+    "no WScript.Shell": (BROWSER, False, False),
+    "print() raises": (BROWSER, True, True),
+}
+
+
+def script_blocks(document):
+    """The SCRIPT blocks of the document's head, as text."""
+    with open(document, "rb") as f:
+        data = f.read()
+    head = data[: data.index(b"<BODY><PRE>")]
+    blocks = re.findall(rb"(?s)<SCRIPT>(.*?)</SCRIPT>", head)
+    check(blocks, "the head holds no SCRIPT block")
+    return [b.decode("ascii") for b in blocks]
+
+
+def harness(blocks, print_raises):
+    """The harness script: plain ASCII, as cscript needs it."""
+    return ("var zt_print_raises = %s;\r\nvar zt_blocks = %s;\r\n"
+            % ("true" if print_raises else "false", json.dumps(blocks, ensure_ascii=True))
+            + HARNESS.replace("\n", "\r\n"))
+
+
+def run_page_setup_case(name, blocks, wine_program, work):
+    before_values, print_raises, shell = PAGE_SETUP_CASES[name]
+    set_page_setup(before_values, wine_program, work)
+    before = page_setup(wine_program)
+    js = os.path.join(work, "harness.js")
+    with open(js, "w", encoding="ascii", newline="") as f:
+        f.write(harness(blocks, print_raises))
+    env = os.environ.copy()
+    if not shell:
+        overrides = [o for o in env.get("WINEDLLOVERRIDES", "").split(";") if o]
+        env["WINEDLLOVERRIDES"] = ";".join(overrides + ["wshom.ocx=d"])
+    result = wine(["cscript", "//nologo", win_path(js)], wine_program, env=env)
+    events = result.stdout.decode("cp850").replace("\r\n", "\n").splitlines()
+    after = page_setup(wine_program)
+
+    errors = []
+    prints = [e for e in events if e.startswith("print")]
+    if len(prints) != 1:
+        errors.append(f"print() ran {len(prints)} times")
+    elif shell:
+        seen = dict(field.split("=", 1) if "=" in field else (field.split(" ")[0], None)
+                    for field in prints[0].split("\t")[1:])
+        if seen != CLEARED:
+            errors.append(f"print() saw {seen}, want {CLEARED}")
+    if events.count("close") != 1:
+        errors.append(f"close() ran {events.count('close')} times")
+    elif events[-1] != "close":
+        errors.append("close() was not the last step")
+    errors += [f"an error left the script: {e}" for e in events if e.startswith("raised")]
+    if "no onload" in events:
+        errors.append("the script set no window.onload")
+    if after != before:
+        errors.append(f"the page setup was {before}, afterwards {after}")
+    print(("ok    " if not errors else "FAIL  ") + name, flush=True)
+    for e in events:
+        print("        " + e)
+    return [f"{name}: {e}" for e in errors]
+
+
+def test_page_setup(zalprint, wine_program, work, document):
+    if not document:
+        output = os.path.join(work, "out")
+        suite = make_suite(os.path.join(work, "suite"), output, show=False)
+        document = run_zalprint(zalprint, wine_program, suite, output)
+        check(document, "zalprint made no document")
+    blocks = script_blocks(document)
+    failures = []
+    for name in PAGE_SETUP_CASES:
+        failures += run_page_setup_case(name, blocks, wine_program, work)
+    check(not failures, "\n".join(failures))
+
+
+# ---- the prefix ------------------------------------------------------------------
+
+
+def prefix_setup(wine_program):
+    """A fresh prefix whose command interpreter is wine's cmd.exe."""
+    prefix = os.environ["WINEPREFIX"]
+    check(prefix.strip("/") and "wineprefix" in os.path.basename(prefix),
+          f"not a test prefix: {prefix}")
+    subprocess.run(["bash", WINE_PREFIX_SCRIPT, wine_program, "stop"], capture_output=True)
+    shutil.rmtree(prefix, ignore_errors=True)
+    result = subprocess.run(["bash", WINE_PREFIX_SCRIPT, wine_program], capture_output=True,
+                            timeout=300)
+    check(result.returncode == 0, "wine-prefix.sh: " + result.stderr.decode(errors="replace"))
+    result = wine(["reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/t", "REG_SZ", "/d",
+                   "C:\\windows\\system32\\cmd.exe", "/f"], wine_program)
+    check(result.returncode == 0, f"reg add COMSPEC: exit code {result.returncode}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("test", nargs="?", choices=["handoff", "page-setup"])
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--zalprint")
+    parser.add_argument("--work", help="folder for the test's files (kept on failure)")
+    parser.add_argument("--document", help="page-setup: run the script of this document")
+    parser.add_argument("--prefix-setup", action="store_true")
+    args = parser.parse_args()
+    start = time.monotonic()
+    work = None
+    try:
+        if args.prefix_setup:
+            prefix_setup(args.wine)
+        else:
+            check(args.test and args.zalprint, "a test and --zalprint are needed")
+            zalprint = os.path.abspath(args.zalprint)
+            base = os.path.abspath(args.work or tempfile.gettempdir())
+            os.makedirs(base, exist_ok=True)
+            work = tempfile.mkdtemp(prefix=args.test + "-", dir=base)
+            if args.test == "handoff":
+                test_handoff(zalprint, args.wine, work)
+            else:
+                test_page_setup(zalprint, args.wine, work, args.document)
+    except Failure as failure:
+        print(f"FAIL: {failure}" + (f"\nfiles kept in {work}" if work else ""), file=sys.stderr)
+        return 1
+    if work:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"ok ({time.monotonic() - start:.1f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
