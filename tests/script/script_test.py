@@ -279,6 +279,8 @@ def run_page_setup_case(name, blocks, wine_program, work):
     before_values, print_raises, shell = PAGE_SETUP_CASES[name]
     set_page_setup(before_values, wine_program, work)
     before = page_setup(wine_program)
+    set_up = {name: ("REG_SZ", value) for name, value in (before_values or {}).items()}
+    check(before == set_up, f"{name}: the page setup reads {before}, want {set_up}")
     js = os.path.join(work, "harness.js")
     with open(js, "w", encoding="ascii", newline="") as f:
         f.write(harness(blocks, print_raises))
