@@ -209,7 +209,8 @@ ActiveXObject = function (name) {
     RegDelete: function (path) {
       try { return shell.RegDelete(path); } catch (e) { if (e.number != -2147467263) throw e; }
       var at = path.lastIndexOf('\\');
-      var command = 'reg delete "' + path.substring(0, at) + '" /v "' + path.substring(at + 1) + '" /f';
+      var command = 'reg delete "' + path.substring(0, at) + '" /v "' + path.substring(at + 1)
+                    + '" /f';
       if (shell.Run(command, 0, true) != 0) throw new Error('RegDelete: nothing to delete');
     }
   };
