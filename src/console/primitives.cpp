@@ -74,11 +74,11 @@ void console_set_colour(Console& console, int foreground, int background) {
 }
 
 // Writes OEM text at the cursor, wrapping at the row's end, scrolling at the buffer's end.
-void console_write(Console& console, const std::string& text) {
+void console_write(Console& console, std::string_view text) {
     if (!usable(console) || text.empty()) return;
     ScreenState& s = console.screen;
     const bool by_table = !s.oem_units.empty();
-    const std::u16string converted = by_table ? std::u16string() : platform::oem_to_utf16(text);
+    const std::u16string converted = by_table ? std::u16string() : platform::oem_to_utf16(std::string(text));
     const std::size_t total = by_table ? text.size() : converted.size();
     std::vector<platform::Cell>& run = s.run;
     std::size_t next = 0;

@@ -356,6 +356,7 @@ struct MemoryConsole {
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     int cursor_row = 0, cursor_column = 0;
     std::uint16_t attribute = 7;
+    long write_count = 0;  // calls of console_write_cells
 };
 
 MemoryConsole& screen() {
@@ -376,6 +377,8 @@ void memory_console_reset(int rows, int columns) {
     s.columns = columns;
     s.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell{});
 }
+
+long memory_console_write_count() { return screen().write_count; }
 
 bool console_attach() {
     // Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.
@@ -400,6 +403,7 @@ void console_set_attribute(std::uint16_t attribute) { screen().attribute = attri
 
 void console_write_cells(int row, int column, const Cell* cells, int count) {
     MemoryConsole& s = screen();
+    ++s.write_count;
     for (int i = 0; i < count; ++i)
         if (inside(s, row, column + i))
             s.cells[static_cast<std::size_t>(row * s.columns + column + i)] = cells[i];
