@@ -43,13 +43,14 @@ struct ActiveWindow {
     std::int16_t open_count = 0;
 };
 
-// The status box's last write of its progress text: where, in which colour,
-// and whether it stayed on its row (no wrap, no scroll). A rewrite of the same
-// text there would change nothing on the screen.
+// The status box's last write of its progress text: the counts it showed,
+// where, in which colour, and whether it stayed on its row (no wrap, no
+// scroll). The text follows from the counts alone, so the same counts at the
+// same place would write the same cells again.
 struct ProgressMemo {
     bool kept = false;  // the last write stayed on its row: the fields below hold it
-    char text[16] = {};
-    std::size_t length = 0;
+    std::int16_t pages = 0, lines = 0;
+    int length = 0;  // characters of the text
     int row = 0, column = 0;
     std::uint16_t attribute = 0;
 };

@@ -13,24 +13,23 @@ namespace {
 
 // The longest progress text: "-32768 / -32768".
 constexpr std::size_t progress_capacity = 16;
-static_assert(sizeof(ProgressMemo::text) >= progress_capacity, "the memo holds any progress text");
 
 // Puts a number right-aligned in a field of width characters at out; a longer
 // number is kept whole. The count of characters put.
 std::size_t put_right_aligned(char* out, std::int16_t value, std::size_t width) {
-    char digits[8];
-    std::size_t length = 0;
+    char field[8];  // built from its right end: "-32768" takes 6
+    std::size_t first = sizeof field;
     unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
+        field[--first] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) digits[length++] = '-';
-    std::size_t at = 0;
-    while (at + length < width) out[at++] = ' ';
-    while (length > 0) out[at++] = digits[--length];
-    return at;
+    if (value < 0) field[--first] = '-';
+    while (sizeof field - first < width) field[--first] = ' ';
+    const std::size_t length = sizeof field - first;
+    for (std::size_t i = 0; i < length; ++i) out[i] = field[first + i];
+    return length;
 }
 
 // Puts the progress text at out (room for progress_capacity characters); its length.
@@ -60,26 +59,27 @@ void open_status_box(Console& console, const config::SessionContext& session) {
     set_colour(console, session.colours, "-");
 }
 
-// Rewrites the progress text. When the last write put the same text at the
-// same place in the same colour and stayed on its row, the cells already
-// hold it: only the cursor is moved to where the write would leave it.
+// Rewrites the progress text. When the last write showed the same counts at
+// the same place in the same colour and stayed on its row, the cells already
+// hold this text: only the cursor is moved to where the write would leave it.
 void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     locate_in_window(console, 1, 2);
-    char text[progress_capacity];
-    const std::size_t length = put_progress_text(text, pages, lines);
     const ScreenState& s = console.screen;
     const int row = s.cursor_row, column = s.cursor_column;
     ProgressMemo& memo = console.progress;
-    if (memo.kept && memo.length == length && std::memcmp(memo.text, text, length) == 0 &&
-        memo.row == row && memo.column == column && memo.attribute == s.attribute) {
-        console_place_cursor(console, row, column + static_cast<int>(length));
+    if (memo.kept && memo.pages == pages && memo.lines == lines && memo.row == row &&
+        memo.column == column && memo.attribute == s.attribute) {
+        console_place_cursor(console, row, column + memo.length);
         return;
     }
+    char text[progress_capacity];
+    const std::size_t length = put_progress_text(text, pages, lines);
     console_write(console, std::string_view(text, length));
     memo.kept = s.cursor_row == row && s.cursor_column == column + static_cast<int>(length) &&
                 !s.pending_scroll;
-    std::memcpy(memo.text, text, length);
-    memo.length = length;
+    memo.pages = pages;
+    memo.lines = lines;
+    memo.length = static_cast<int>(length);
     memo.row = row;
     memo.column = column;
     memo.attribute = s.attribute;

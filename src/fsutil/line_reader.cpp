@@ -27,8 +27,8 @@ bool fill_block(LineReader& reader) {
         if (count <= 0) reader.finished = true;  // a read error ends the file as its end does
         const void* mark = std::memchr(reader.block.data(), end_of_file_mark, reader.end);
         if (mark != nullptr) {
-            reader.end = static_cast<std::size_t>(static_cast<const char*>(mark) -
-                                                  reader.block.data());
+            reader.end =
+                static_cast<std::size_t>(static_cast<const char*>(mark) - reader.block.data());
             reader.finished = true;
         }
     }

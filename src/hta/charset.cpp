@@ -95,10 +95,11 @@ constexpr std::array<Utf8Sequence, 256> utf8_of = build_utf8_table();
 // entry can be stored with one fixed-size copy: its UTF-8 sequence, or for
 // "&", "<", ">" and "'" in markup-escaped text, its character reference, or
 // for a control byte of cleaned text, a blank.
-struct Output {
+struct alignas(8) Output {
+    char bytes[7] = {0, 0, 0, 0, 0, 0, 0};
     unsigned char length = 0;
-    char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
+static_assert(sizeof(Output) == 8, "an entry is copied as one 8-byte word");
 using OutputTable = std::array<Output, 256>;
 
 // True for the bytes that cleaning turns into blanks: 0-31, 127 and 255.
@@ -111,11 +112,11 @@ constexpr OutputTable build_output_table(bool escaped, bool cleaned) {
     for (std::size_t b = 0; b < 256; ++b) {
         const char* entity = cleaned && is_control_byte(b) ? " "
                              : !escaped                    ? nullptr
-                             : b == '&'  ? "&amp;"
-                             : b == '<'  ? "&lt;"
-                             : b == '>'  ? "&gt;"
-                             : b == '\'' ? "&#39;"
-                                         : nullptr;
+                             : b == '&'                    ? "&amp;"
+                             : b == '<'                    ? "&lt;"
+                             : b == '>'                    ? "&gt;"
+                             : b == '\''                   ? "&#39;"
+                                                           : nullptr;
         Output& o = table[b];
         if (entity) {
             while (entity[o.length]) {
@@ -139,14 +140,14 @@ constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
 void append_through(std::string& out, std::string_view text, const OutputTable& table) {
     constexpr std::size_t longest = 5;  // "&amp;"
     constexpr std::size_t chunk_input = 512;
-    char chunk[chunk_input * longest + sizeof(Output::bytes)];
+    char chunk[chunk_input * longest + sizeof(Output)];
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t stop = std::min(text.size(), i + chunk_input);
         char* p = chunk;
         for (; i < stop; ++i) {
             const Output& o = table[static_cast<unsigned char>(text[i])];
-            std::memcpy(p, o.bytes, sizeof o.bytes);
+            std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
             p += o.length;
         }
         out.append(chunk, static_cast<std::size_t>(p - chunk));

@@ -17,7 +17,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -404,9 +406,13 @@ void console_set_attribute(std::uint16_t attribute) { screen().attribute = attri
 void console_write_cells(int row, int column, const Cell* cells, int count) {
     MemoryConsole& s = screen();
     ++s.write_count;
-    for (int i = 0; i < count; ++i)
-        if (inside(s, row, column + i))
-            s.cells[static_cast<std::size_t>(row * s.columns + column + i)] = cells[i];
+    if (row < 0 || row >= s.rows) return;
+    // The part of the run that lies on the row, copied in one go.
+    const int first = std::max(column, 0);
+    const int last = std::min(column + count, s.columns);
+    if (first < last)
+        std::copy(cells + (first - column), cells + (last - column),
+                  s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + first));
 }
 
 void console_read_cells(int row, int column, Cell* cells, int count) {

@@ -16,22 +16,29 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // True when the line begins with the exact bytes of word.
 bool starts_with(std::string_view line, std::string_view word) {
-    return line.substr(0, word.size()) == word;
+    if (line.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (line[i] != word[i]) return false;
+    return true;
 }
 
 // A print-file number as a 16-bit value, saturated at the range's ends. The
-// usual field, blanks and up to four digits, is read here; anything else goes
-// through the system's one number rule, which gives the same value for those.
+// usual field, blanks and one to four digits that end the field or are
+// followed by a byte that cannot continue a number, is read here; anything
+// else goes through the system's one number rule, which gives the same value
+// for those.
 std::int16_t field_number(std::string_view text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    const std::size_t digits = text.size() - i;
-    if (digits >= 1 && digits <= 4) {
-        int value = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            value = value * 10 + (text[i] - '0');
-        if (i == text.size()) return static_cast<std::int16_t>(value);
-    }
+    const std::size_t first_digit = i;
+    int value = 0;
+    for (; i < text.size() && i - first_digit < 5 && digit(text[i]); ++i)
+        value = value * 10 + (text[i] - '0');
+    const std::size_t digits = i - first_digit;
+    const bool ends = i == text.size() || (!digit(text[i]) && text[i] != '.' && text[i] != 'E' &&
+                                           text[i] != 'e' && text[i] != 'D' && text[i] != 'd');
+    if (digits >= 1 && digits <= 4 && ends) return static_cast<std::int16_t>(value);
     return config::to_int16(config::parse_number(std::string(text)));
 }
 
@@ -44,10 +51,23 @@ LineKind classify_line(std::string_view line) {
     if (first != npos && line.size() - first >= 4 && (line[first] == 'S' || line[first] == 's') &&
         config::upper_oem(std::string(line.substr(first, 4))) == "SEND")
         return LineKind::send;
-    if (starts_with(line, "DEVICE")) return LineKind::device;
-    if (starts_with(line, "PAGE")) return LineKind::page;
-    if (starts_with(line, "*")) return LineKind::style;
-    if (starts_with(line, "JUS")) return LineKind::jus;
+    // The other words are exact and from position 1: the first byte tells
+    // which one can fit.
+    switch (line.empty() ? '\0' : line[0]) {
+        case 'D':
+            if (starts_with(line, "DEVICE")) return LineKind::device;
+            break;
+        case 'P':
+            if (starts_with(line, "PAGE")) return LineKind::page;
+            break;
+        case '*':
+            return LineKind::style;
+        case 'J':
+            if (starts_with(line, "JUS")) return LineKind::jus;
+            break;
+        default:
+            break;
+    }
     if (first == npos) return LineKind::blank;  // empty, or blanks only (never tabs)
     return LineKind::text;
 }
