@@ -14,26 +14,27 @@ namespace {
 // The longest progress text: "-32768 / -32768".
 constexpr std::size_t progress_capacity = 16;
 
-// Puts a number right-aligned in a field of width characters at out; a longer
-// number is kept whole. The count of characters put.
+// Puts a number right-aligned in a field of width characters at out, which
+// holds blanks already; a longer number is kept whole. The count of
+// characters the field takes.
 std::size_t put_right_aligned(char* out, std::int16_t value, std::size_t width) {
-    char field[8];  // built from its right end: "-32768" takes 6
-    std::size_t first = sizeof field;
     unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    std::size_t length = value < 0 ? 2 : 1;  // the sign and the last digit
+    for (unsigned rest = magnitude / 10; rest != 0; rest /= 10) ++length;
+    const std::size_t total = length < width ? width : length;
+    char* p = out + total;  // filled from the right end
     do {
-        field[--first] = static_cast<char>('0' + magnitude % 10);
+        *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) field[--first] = '-';
-    while (sizeof field - first < width) field[--first] = ' ';
-    const std::size_t length = sizeof field - first;
-    for (std::size_t i = 0; i < length; ++i) out[i] = field[first + i];
-    return length;
+    if (value < 0) *--p = '-';
+    return total;
 }
 
 // Puts the progress text at out (room for progress_capacity characters); its length.
 std::size_t put_progress_text(char* out, std::int16_t pages, std::int16_t lines) {
+    std::memset(out, ' ', progress_capacity);
     std::size_t at = put_right_aligned(out, pages, 5);
     std::memcpy(out + at, " / ", 3);
     at += 3;

@@ -16,8 +16,9 @@ constexpr char carriage_return = '\r';
 constexpr char line_feed = '\n';
 constexpr char end_of_file_mark = '\x1A';
 
-// Makes unread bytes available; false once nothing more can be read.
-bool fill_block(LineReader& reader) {
+// Reads the next block when the current one is used up; false once nothing
+// more can be read.
+bool read_block(LineReader& reader) {
     while (reader.start >= reader.end) {
         if (reader.finished || reader.file == platform::no_file) return false;
         std::int64_t count =
@@ -33,6 +34,11 @@ bool fill_block(LineReader& reader) {
         }
     }
     return true;
+}
+
+// Makes unread bytes available; false once nothing more can be read.
+inline bool fill_block(LineReader& reader) {
+    return reader.start < reader.end || read_block(reader);
 }
 
 }  // namespace

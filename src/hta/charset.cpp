@@ -136,20 +136,28 @@ constexpr OutputTable escaped_output = build_output_table(true, false);
 constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
 
 // Appends the table's output of every byte of text to out, one fixed copy per
-// byte into a chunk on the stack, one append per chunk.
+// byte into a chunk on the stack (four bytes a round), one append per chunk.
 void append_through(std::string& out, std::string_view text, const OutputTable& table) {
     constexpr std::size_t longest = 5;  // "&amp;"
     constexpr std::size_t chunk_input = 512;
     char chunk[chunk_input * longest + sizeof(Output)];
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t stop = std::min(text.size(), i + chunk_input);
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    while (next < end) {
+        const char* const stop = next + std::min<std::size_t>(end - next, chunk_input);
         char* p = chunk;
-        for (; i < stop; ++i) {
-            const Output& o = table[static_cast<unsigned char>(text[i])];
+        const auto put = [&p, &table](char c) {
+            const Output& o = table[static_cast<unsigned char>(c)];
             std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
             p += o.length;
+        };
+        for (; stop - next >= 4; next += 4) {
+            put(next[0]);
+            put(next[1]);
+            put(next[2]);
+            put(next[3]);
         }
+        for (; next < stop; ++next) put(*next);
         out.append(chunk, static_cast<std::size_t>(p - chunk));
     }
 }
