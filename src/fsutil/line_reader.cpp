@@ -22,14 +22,14 @@ bool read_block(LineReader& reader) {
     while (reader.start >= reader.end) {
         if (reader.finished || reader.file == platform::no_file) return false;
         std::int64_t count =
-            platform::read_file(reader.file, reader.block.data(), reader.block.size());
+            platform::read_file(reader.file, reader.block.get(), reader.block_size);
         reader.start = 0;
         reader.end = count > 0 ? static_cast<std::size_t>(count) : 0;
         if (count <= 0) reader.finished = true;  // a read error ends the file as its end does
-        const void* mark = std::memchr(reader.block.data(), end_of_file_mark, reader.end);
+        const void* mark = std::memchr(reader.block.get(), end_of_file_mark, reader.end);
         if (mark != nullptr) {
             reader.end =
-                static_cast<std::size_t>(static_cast<const char*>(mark) - reader.block.data());
+                static_cast<std::size_t>(static_cast<const char*>(mark) - reader.block.get());
             reader.finished = true;
         }
     }
@@ -50,7 +50,9 @@ bool open_line_reader_blocks(LineReader& reader, const std::string& path, std::s
         reader.finished = true;
         return false;
     }
-    reader.block.resize(std::max<std::size_t>(block_size, 1));
+    // Left unset: only the bytes read are ever looked at.
+    reader.block_size = std::max<std::size_t>(block_size, 1);
+    reader.block.reset(new char[reader.block_size]);
     return true;
 }
 
@@ -70,7 +72,7 @@ bool read_line(LineReader& reader, std::string_view& line) {
     }
     bool gathering = false;  // the line began in an earlier block: its bytes are in carry
     while (fill_block(reader)) {
-        const char* first = reader.block.data() + reader.start;
+        const char* first = reader.block.get() + reader.start;
         const std::size_t size = reader.end - reader.start;
         const char* cr = static_cast<const char*>(std::memchr(first, carriage_return, size));
         if (cr == nullptr) {

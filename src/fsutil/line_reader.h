@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,12 +18,13 @@ constexpr std::size_t line_block_size = 64 * 1024;
 
 struct LineReader {
     platform::FileHandle file = platform::no_file;
-    std::vector<char> block;  // bytes read ahead of the current line
-    std::size_t start = 0;    // first unread byte in block
-    std::size_t end = 0;      // one past the last valid byte in block (a Ctrl-Z ends it)
-    bool finished = false;    // nothing more to read: end of file, Ctrl-Z or read error
-    bool after_cr = false;    // the last line ended at a CR: a LF next belongs to it
-    std::string carry;        // a line that crosses blocks, gathered here
+    std::unique_ptr<char[]> block;  // bytes read ahead of the current line
+    std::size_t block_size = 0;     // bytes block holds
+    std::size_t start = 0;          // first unread byte in block
+    std::size_t end = 0;            // one past the last valid byte in block (a Ctrl-Z ends it)
+    bool finished = false;          // nothing more to read: end of file, Ctrl-Z or read error
+    bool after_cr = false;          // the last line ended at a CR: a LF next belongs to it
+    std::string carry;              // a line that crosses blocks, gathered here
 };
 
 // Opens a file for shared reading; false (and an empty reader) when it cannot.
