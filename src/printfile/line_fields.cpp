@@ -116,9 +116,10 @@ void parse_text_line(std::string_view line, std::int16_t& last_column, std::stri
                      std::int16_t& feed_count) {
     // The column ends at the first comma, the feed count begins after the
     // last: the text between may itself hold commas.
-    std::size_t p = line.find(',');
+    std::size_t p = 0;  // the column field is short: a plain scan finds its comma
+    while (p < line.size() && line[p] != ',') ++p;
     std::size_t start = 0;  // rest: the line behind the first comma, or all of it
-    if (p != npos) {
+    if (p < line.size()) {
         last_column = field_number(line.substr(0, p));
         start = p + 1;
     }
