@@ -55,7 +55,7 @@ void close_document(HtaDocument& document, const config::RunOptions& options);
 // The hand-off command line: COMSPEC + " /C RERADA " + path, quoted when it holds a blank.
 std::string handoff_command_line(const std::string& comspec, const std::string& path);
 // Buffered document bytes are written to the file once they reach this size.
-constexpr std::size_t flush_block = 64 * 1024;
+constexpr std::size_t flush_block = 256 * 1024;
 
 // Appends bytes to the document; they reach the file in large blocks. Skipped
 // while the document has no file.
