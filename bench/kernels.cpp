@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/run.h"
@@ -78,13 +79,15 @@ const Corpus& corpus() {
         c.path = named && *named ? named : write_sample_file();
         fsutil::LineReader reader;
         fsutil::open_line_reader(reader, c.path);
-        std::string line;
+        std::string_view line;
         std::int16_t last_column = 0;
         while (fsutil::read_line(reader, line)) {
             c.bytes += static_cast<std::int64_t>(line.size()) + 2;
             if (printfile::classify_line(line) != printfile::LineKind::text) continue;
             TextLine t;
-            printfile::parse_text_line(line, last_column, t.text, t.feed_count);
+            std::string_view text;
+            printfile::parse_text_line(line, last_column, text, t.feed_count);
+            t.text.assign(text);
             t.column = last_column;
             c.text_lines.push_back(t);
         }
@@ -101,14 +104,14 @@ std::int64_t text_bytes(const Corpus& c) {
     return total;
 }
 
-// Reads the whole print file line by line.
+// Reads the whole print file line by line, as the interpreter does (in place).
 void read_lines(benchmark::State& state) {
     const Corpus& c = corpus();
     std::int64_t lines = 0;
     for (auto _ : state) {
         fsutil::LineReader reader;
         fsutil::open_line_reader(reader, c.path);
-        std::string line;
+        std::string_view line;
         while (fsutil::read_line(reader, line)) {
             benchmark::DoNotOptimize(line.data());
             ++lines;
@@ -122,7 +125,7 @@ void read_lines(benchmark::State& state) {
 BENCHMARK(read_lines)->Unit(benchmark::kMillisecond);
 
 // Writes every text line of the print file into a new document, header and
-// footer included, in the temporary folder.
+// footer included, in the temporary folder, as the interpreter does (in place).
 void write_text_lines(benchmark::State& state) {
     const Corpus& c = corpus();
     config::SessionContext session;
@@ -130,20 +133,16 @@ void write_text_lines(benchmark::State& state) {
     options.show_document = false;
     const std::string path =
         (std::filesystem::temp_directory_path() / "zalprint_kernels.hta").string();
-    std::string text;
     for (auto _ : state) {
         hta::HtaDocument document;
-        hta::TextStack stack;
         document.path = path;
         hta::open_document(document, session, options, "P");
         if (document.file == platform::no_file) {
             state.SkipWithError("the document cannot be created");
             break;
         }
-        for (const TextLine& t : c.text_lines) {
-            text = t.text;
-            hta::write_text_line(document, stack, t.column, text, t.feed_count);
-        }
+        for (const TextLine& t : c.text_lines)
+            hta::write_text_in_place(document, t.column, t.text, t.feed_count);
         hta::close_document(document, options);
         hta::document_close_file(document);
     }
@@ -177,7 +176,8 @@ void convert_charset_block(benchmark::State& state) {
 }
 BENCHMARK(convert_charset_block);
 
-// Rewrites the progress text of an open status box on the in-memory console.
+// Rewrites the progress text of an open status box on the in-memory console,
+// the line count changing on every call.
 void show_progress(benchmark::State& state) {
     platform::memory_console_reset(25, 80);
     config::SessionContext session;

@@ -221,10 +221,14 @@ def wine(args):
     per_write = (series[3].median() - series[2].median()) / n
     print("\n  zalprint per handled line:        %8.1f us" % (per_line * 1e6))
     print("  one bare console write (11 cells): %8.1f us" % (per_write * 1e6))
+    if args.changes is not None:
+        share = args.changes / n
+        print("  lines that change the progress text: %d of %d (%.1f%%): their writes alone"
+              " take %.1f us a line" % (args.changes, n, 100 * share, share * per_write * 1e6))
     if per_line <= 0 or per_write <= 0:
         print("  no ratio: the start-up spread swamps the lines; raise PAGES or RUNS")
     else:
-        print("  ratio: %.2f (target: at most 1.30)" % (per_line / per_write))
+        print("  ratio: %.2f" % (per_line / per_write))
     # The fastest runs are the least disturbed: the same ratio from the minima.
     fast_line = (min(series[1].wall) - min(series[0].wall)) / n
     fast_write = (min(series[3].wall) - min(series[2].wall)) / n
@@ -247,6 +251,8 @@ def main():
         w.add_argument(name, required=True)
     w.add_argument("--lines", type=int, required=True)
     w.add_argument("--runs", type=int, default=5)
+    w.add_argument("--changes", type=int, default=None,
+                   help="handled lines that change the progress text (console_count.py)")
     args = parser.parse_args()
     native(args) if args.mode == "native" else wine(args)
 

@@ -3,9 +3,12 @@
 # preset with the benchmarks on), generates a print file of PAGES pages and an
 # empty one, and times zalprint.exe under wine on an 80 x 25 pty console
 # against one bare console write of 11 cells per line, wine's start-up
-# subtracted from both; prints the cost per line and the ratio.
+# subtracted from both; prints the cost per line and the ratio, next to the
+# share of lines that change the progress text. Then counts the console writes
+# of a COUNT_PAGES report in a relay trace against what the box needs.
 #   PAGES=N          pages of the print file (default 100, about 6,200 lines)
 #   RUNS=N           runs per command (default 5)
+#   COUNT_PAGES=N    pages of the report whose writes are counted (default 5)
 #   WINDOWS_DIR=dir  build folder (default build/bench-windows)
 set -eu
 cd "$(dirname "$0")/.."
@@ -32,6 +35,13 @@ lines=$(python3 bench/gen_printfile.py --pages "$pages" --out "$suite" \
         python3 -c 'import json, sys; print(json.load(sys.stdin)["lines"])')
 python3 bench/gen_printfile.py --pages 0 --out "$empty" --suite-path "$(windows_path "$empty")" \
     >/dev/null
+changes=$(python3 bench/console_count.py progress "$suite/zalprint.tmp" |
+          python3 -c 'import json, sys; print(json.load(sys.stdin)["changes"])')
+count_pages=${COUNT_PAGES:-5}
+counted=$data/wine-p$count_pages
+mkdir -p "$counted"
+python3 bench/gen_printfile.py --pages "$count_pages" --out "$counted" \
+    --suite-path "$(windows_path "$counted")" >/dev/null
 
 # One wineserver for all runs, so that no run pays for starting it (the
 # prefix script may have started it already).
@@ -39,7 +49,12 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'bash tests/wine-prefix.sh wine stop >/dev/null' EXIT
 
 echo "=== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
-python3 bench/measure.py wine --wine wine --runs "${RUNS:-5}" --lines "$lines" \
+python3 bench/measure.py wine --wine wine --runs "${RUNS:-5}" --lines "$lines" --changes "$changes" \
     --zalprint "$windows_dir/zalprint.exe" --writes "$windows_dir/bench/console_writes.exe" \
     --suite "$suite" --suite-path "$(windows_path "$suite")" \
+    --empty "$empty" --empty-path "$(windows_path "$empty")"
+
+echo "=== console writes, $count_pages pages"
+python3 bench/console_count.py wine --wine wine --zalprint "$windows_dir/zalprint.exe" \
+    --suite "$counted" --suite-path "$(windows_path "$counted")" \
     --empty "$empty" --empty-path "$(windows_path "$empty")"

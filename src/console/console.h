@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/session.h"
@@ -42,10 +43,23 @@ struct ActiveWindow {
     std::int16_t open_count = 0;
 };
 
+// The status box's last write of its progress text: the counts it showed,
+// where, in which colour, and whether it stayed on its row (no wrap, no
+// scroll). The text follows from the counts alone, so the same counts at the
+// same place would write the same cells again.
+struct ProgressMemo {
+    bool kept = false;  // the last write stayed on its row: the fields below hold it
+    std::int16_t pages = 0, lines = 0;
+    int length = 0;  // characters of the text
+    int row = 0, column = 0;
+    std::uint16_t attribute = 0;
+};
+
 struct Console {
     ScreenState screen;
     ColourState colours;
     ActiveWindow window;
+    ProgressMemo progress;
 };
 
 struct WindowSize {
@@ -69,7 +83,7 @@ void console_place_cursor(Console& console, int row, int column);
 // Sets the output colour; a value outside 0-15 keeps that component.
 void console_set_colour(Console& console, int foreground, int background);
 // Writes OEM text at the cursor, wrapping at the row's end, scrolling at the buffer's end.
-void console_write(Console& console, const std::string& text);
+void console_write(Console& console, std::string_view text);
 // Writes count blanks as console_write would.
 void console_write_blanks(Console& console, int count);
 // The character of a cell as a UTF-16 unit.

@@ -74,11 +74,12 @@ void console_set_colour(Console& console, int foreground, int background) {
 }
 
 // Writes OEM text at the cursor, wrapping at the row's end, scrolling at the buffer's end.
-void console_write(Console& console, const std::string& text) {
+void console_write(Console& console, std::string_view text) {
     if (!usable(console) || text.empty()) return;
     ScreenState& s = console.screen;
     const bool by_table = !s.oem_units.empty();
-    const std::u16string converted = by_table ? std::u16string() : platform::oem_to_utf16(text);
+    const std::u16string converted =
+        by_table ? std::u16string() : platform::oem_to_utf16(std::string(text));
     const std::size_t total = by_table ? text.size() : converted.size();
     std::vector<platform::Cell>& run = s.run;
     std::size_t next = 0;
@@ -91,10 +92,15 @@ void console_write(Console& console, const std::string& text) {
         const std::size_t room = static_cast<std::size_t>(s.buffer_columns - s.cursor_column + 1);
         const std::size_t count = std::min(room, total - next);
         if (run.size() < count) run.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const char16_t unit = by_table ? s.oem_units[static_cast<unsigned char>(text[next + i])]
-                                           : converted[next + i];
-            run[i] = platform::Cell{unit, s.attribute};
+        const std::uint16_t attribute = s.attribute;
+        if (by_table) {
+            const char16_t* units = s.oem_units.data();
+            for (std::size_t i = 0; i < count; ++i)
+                run[i] =
+                    platform::Cell{units[static_cast<unsigned char>(text[next + i])], attribute};
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                run[i] = platform::Cell{converted[next + i], attribute};
         }
         platform::console_write_cells(s.cursor_row - 1, s.cursor_column - 1, run.data(),
                                       static_cast<int>(count));

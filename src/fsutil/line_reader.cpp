@@ -1,7 +1,12 @@
 // The line rules of the suite's text files, over block reads of the platform.
+// A Ctrl-Z is looked for once per block: the block is cut there and nothing
+// more is read, so the line search only has to find CRs.
 #include "fsutil/line_reader.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "fsutil/line_reader_internal.h"
 
 namespace fsutil {
 
@@ -11,59 +16,92 @@ constexpr char carriage_return = '\r';
 constexpr char line_feed = '\n';
 constexpr char end_of_file_mark = '\x1A';
 
-// Refills the block when it is used up; false once nothing more can be read.
-bool fill_block(LineReader& reader) {
-    if (reader.start < reader.end) return true;
-    if (reader.finished || reader.file == platform::no_file) return false;
-    std::int64_t count = platform::read_file(reader.file, reader.block.data(), reader.block.size());
-    reader.start = 0;
-    reader.end = count > 0 ? static_cast<std::size_t>(count) : 0;
-    if (count <= 0) reader.finished = true;  // a read error ends the file as its end does
-    return count > 0;
+// Reads the next block when the current one is used up; false once nothing
+// more can be read.
+bool read_block(LineReader& reader) {
+    while (reader.start >= reader.end) {
+        if (reader.finished || reader.file == platform::no_file) return false;
+        std::int64_t count =
+            platform::read_file(reader.file, reader.block.get(), reader.block_size);
+        reader.start = 0;
+        reader.end = count > 0 ? static_cast<std::size_t>(count) : 0;
+        if (count <= 0) reader.finished = true;  // a read error ends the file as its end does
+        const void* mark = std::memchr(reader.block.get(), end_of_file_mark, reader.end);
+        if (mark != nullptr) {
+            reader.end =
+                static_cast<std::size_t>(static_cast<const char*>(mark) - reader.block.get());
+            reader.finished = true;
+        }
+    }
+    return true;
+}
+
+// Makes unread bytes available; false once nothing more can be read.
+inline bool fill_block(LineReader& reader) {
+    return reader.start < reader.end || read_block(reader);
 }
 
 }  // namespace
 
-// Opens a file for shared reading; false and an empty reader when it cannot.
-bool open_line_reader(LineReader& reader, const std::string& path) {
+bool open_line_reader_blocks(LineReader& reader, const std::string& path, std::size_t block_size) {
     close_line_reader(reader);
     reader.file = platform::open_shared_read(path);
     if (reader.file == platform::no_file) {
         reader.finished = true;
         return false;
     }
-    reader.block.resize(line_block_size);
+    // Left unset: only the bytes read are ever looked at.
+    reader.block_size = std::max<std::size_t>(block_size, 1);
+    reader.block.reset(new char[reader.block_size]);
     return true;
 }
 
-// The next line without its line end; false once the file, a Ctrl-Z or a read error ends it.
-bool read_line(LineReader& reader, std::string& line) {
-    line.clear();
+// Opens a file for shared reading; false and an empty reader when it cannot.
+bool open_line_reader(LineReader& reader, const std::string& path) {
+    return open_line_reader_blocks(reader, path, line_block_size);
+}
+
+// The next line without its line end, viewed in the block when it lies in
+// one, else gathered in carry; false once the file, a Ctrl-Z or a read error
+// ends it.
+bool read_line(LineReader& reader, std::string_view& line) {
+    line = {};
     if (reader.after_cr) {
         reader.after_cr = false;
         if (fill_block(reader) && reader.block[reader.start] == line_feed) ++reader.start;
     }
-    bool any = false;  // a byte or a line end was seen: there is a line
+    bool gathering = false;  // the line began in an earlier block: its bytes are in carry
     while (fill_block(reader)) {
-        const char* first = reader.block.data() + reader.start;
-        const char* last = reader.block.data() + reader.end;
-        const char* stop = std::find_if(
-            first, last, [](char c) { return c == carriage_return || c == end_of_file_mark; });
-        line.append(first, stop);
-        any = any || stop != first;
-        if (stop == last) {
+        const char* first = reader.block.get() + reader.start;
+        const std::size_t size = reader.end - reader.start;
+        const char* cr = static_cast<const char*>(std::memchr(first, carriage_return, size));
+        if (cr == nullptr) {
+            if (!gathering) reader.carry.clear();
+            reader.carry.append(first, size);
+            gathering = true;
             reader.start = reader.end;
             continue;
         }
-        reader.start = static_cast<std::size_t>(stop - reader.block.data()) + 1;
-        if (*stop == end_of_file_mark) {
-            reader.finished = true;
-            reader.start = reader.end;
-            break;
-        }
+        reader.start += static_cast<std::size_t>(cr - first) + 1;
         reader.after_cr = true;
+        if (!gathering) {
+            line = std::string_view(first, static_cast<std::size_t>(cr - first));
+            return true;
+        }
+        reader.carry.append(first, cr);
+        line = reader.carry;
         return true;
     }
+    // The file ended without a line end: a last line when it holds bytes.
+    if (gathering && !reader.carry.empty()) line = reader.carry;
+    return !line.empty();
+}
+
+// The next line as a string of its own.
+bool read_line(LineReader& reader, std::string& line) {
+    std::string_view view;
+    const bool any = read_line(reader, view);
+    line.assign(view);
     return any;
 }
 

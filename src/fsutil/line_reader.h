@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -17,17 +18,22 @@ constexpr std::size_t line_block_size = 64 * 1024;
 
 struct LineReader {
     platform::FileHandle file = platform::no_file;
-    std::vector<char> block;  // bytes read ahead of the current line
-    std::size_t start = 0;    // first unread byte in block
-    std::size_t end = 0;      // one past the last valid byte in block
-    bool finished = false;    // end of file, Ctrl-Z or read error reached
-    bool after_cr = false;    // the last line ended at a CR: a LF next belongs to it
+    std::unique_ptr<char[]> block;  // bytes read ahead of the current line
+    std::size_t block_size = 0;     // bytes block holds
+    std::size_t start = 0;          // first unread byte in block
+    std::size_t end = 0;            // one past the last valid byte in block (a Ctrl-Z ends it)
+    bool finished = false;          // nothing more to read: end of file, Ctrl-Z or read error
+    bool after_cr = false;          // the last line ended at a CR: a LF next belongs to it
+    std::string carry;              // a line that crosses blocks, gathered here
 };
 
 // Opens a file for shared reading; false (and an empty reader) when it cannot.
 bool open_line_reader(LineReader& reader, const std::string& path);
 // Reads the next line without its line end; false at the end of the file.
 bool read_line(LineReader& reader, std::string& line);
+// The same without a copy: line views the reader's own bytes and stays valid
+// until the next call on the reader.
+bool read_line(LineReader& reader, std::string_view& line);
 // Closes the file; harmless when it is not open.
 void close_line_reader(LineReader& reader);
 

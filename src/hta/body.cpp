@@ -99,30 +99,48 @@ std::string text_stack_pop(TextStack& stack) {
     return text;
 }
 
-// Writes one text line: positioned at its target column (never back), with
-// the pending fill, the "==" rule, converted to UTF-8 and escaped, then its line
-// ends. The text comes back cleaned of control bytes.
+// Writes one text line: cleaned, pushed, written, and popped back into text.
 void write_text_line(HtaDocument& document, TextStack& stack, std::int16_t column,
                      std::string& text, std::int16_t feed_count) {
     clean_text(text);
     text_stack_push(stack, text);
+    write_text_in_place(document, column, text, feed_count);
+    text_stack_pop_into(stack, text);
+}
+
+// Writes one text line: positioned at its target column (never back), with
+// the pending fill and the "==" rule, converted to UTF-8 and escaped, then
+// its line ends. A plain line goes straight from the print file's bytes to
+// the document, its control bytes cleaned by the conversion table; a line
+// with a fill or a "==" is first built in line_scratch.
+void write_text_in_place(HtaDocument& document, std::int16_t column, std::string_view text,
+                         std::int16_t feed_count) {
     if (column > document.column + 1) {
         document_write_repeated(document, " ", column - document.column - 1);
         document.column = static_cast<std::int16_t>(column - 1);
     }
-    if (!document.fill_pattern.empty()) apply_fill(document, text);
-    if (text.find("==") != std::string::npos)
-        for (char& c : text)
-            if (c == '=') c = '-';
-    document_write_text(document, text);
+    std::string_view line = text;  // the OEM text that goes out
+    if (!document.fill_pattern.empty() || text.find("==") != std::string_view::npos) {
+        // Cleaning neither makes nor removes an "=", but the fill may add some.
+        std::string& built = document.line_scratch;
+        built.assign(text);
+        clean_text(built);
+        if (!document.fill_pattern.empty()) apply_fill(document, built);
+        if (built.find("==") != std::string::npos)
+            for (char& c : built)
+                if (c == '=') c = '-';
+        document_write_text(document, built);  // the fill pattern is not cleaned
+        line = built;
+    } else {
+        document_write_cleaned_text(document, line);
+    }
     if (feed_count != 0) {
         document_write_repeated(document, "\r\n", feed_count);
         document.lines_in_page = config::add_int16(document.lines_in_page, feed_count);
         document.column = 0;
     } else {
-        document.column = config::add_int16(document.column, static_cast<long long>(text.size()));
+        document.column = config::add_int16(document.column, static_cast<long long>(line.size()));
     }
-    text_stack_pop_into(stack, text);
 }
 
 // Starts a page: a separator when the page had line ends, then counts it.

@@ -4,6 +4,7 @@
 // table look-up per byte.
 #include "hta/charset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -92,23 +93,30 @@ constexpr std::array<Utf8Sequence, 256> utf8_of = build_utf8_table();
 
 // The bytes one CP858 byte becomes in the document, padded so that a whole
 // entry can be stored with one fixed-size copy: its UTF-8 sequence, or for
-// "&", "<", ">" and "'" in markup-escaped text, its character reference.
-struct Output {
+// "&", "<", ">" and "'" in markup-escaped text, its character reference, or
+// for a control byte of cleaned text, a blank.
+struct alignas(8) Output {
+    char bytes[7] = {0, 0, 0, 0, 0, 0, 0};
     unsigned char length = 0;
-    char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
+static_assert(sizeof(Output) == 8, "an entry is copied as one 8-byte word");
 using OutputTable = std::array<Output, 256>;
 
-// The output of every byte: UTF-8, with the four markup characters escaped when asked.
-constexpr OutputTable build_output_table(bool escaped) {
+// True for the bytes that cleaning turns into blanks: 0-31, 127 and 255.
+constexpr bool is_control_byte(std::size_t b) { return b < 32 || b == 127 || b == 255; }
+
+// The output of every byte: UTF-8, with the four markup characters escaped
+// and the control bytes cleaned when asked.
+constexpr OutputTable build_output_table(bool escaped, bool cleaned) {
     OutputTable table{};
     for (std::size_t b = 0; b < 256; ++b) {
-        const char* entity = !escaped    ? nullptr
-                             : b == '&'  ? "&amp;"
-                             : b == '<'  ? "&lt;"
-                             : b == '>'  ? "&gt;"
-                             : b == '\'' ? "&#39;"
-                                         : nullptr;
+        const char* entity = cleaned && is_control_byte(b) ? " "
+                             : !escaped                    ? nullptr
+                             : b == '&'                    ? "&amp;"
+                             : b == '<'                    ? "&lt;"
+                             : b == '>'                    ? "&gt;"
+                             : b == '\''                   ? "&#39;"
+                                                           : nullptr;
         Output& o = table[b];
         if (entity) {
             while (entity[o.length]) {
@@ -123,20 +131,35 @@ constexpr OutputTable build_output_table(bool escaped) {
     return table;
 }
 
-constexpr OutputTable plain_output = build_output_table(false);
-constexpr OutputTable escaped_output = build_output_table(true);
+constexpr OutputTable plain_output = build_output_table(false, false);
+constexpr OutputTable escaped_output = build_output_table(true, false);
+constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
 
-// Appends the table's output of every byte of text to out, one fixed copy per byte.
-void append_through(std::string& out, const std::string& text, const OutputTable& table) {
-    const std::size_t at = out.size();
-    out.resize(at + text.size() * 5 + sizeof(Output::bytes));  // 5: the longest entry
-    char* p = &out[at];
-    for (char c : text) {
-        const Output& o = table[static_cast<unsigned char>(c)];
-        std::memcpy(p, o.bytes, sizeof o.bytes);
-        p += o.length;
+// Appends the table's output of every byte of text to out, one fixed copy per
+// byte into a chunk on the stack (four bytes a round), one append per chunk.
+void append_through(std::string& out, std::string_view text, const OutputTable& table) {
+    constexpr std::size_t longest = 5;  // "&amp;"
+    constexpr std::size_t chunk_input = 512;
+    char chunk[chunk_input * longest + sizeof(Output)];
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    while (next < end) {
+        const char* const stop = next + std::min<std::size_t>(end - next, chunk_input);
+        char* p = chunk;
+        const auto put = [&p, &table](char c) {
+            const Output& o = table[static_cast<unsigned char>(c)];
+            std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
+            p += o.length;
+        };
+        for (; stop - next >= 4; next += 4) {
+            put(next[0]);
+            put(next[1]);
+            put(next[2]);
+            put(next[3]);
+        }
+        for (; next < stop; ++next) put(*next);
+        out.append(chunk, static_cast<std::size_t>(p - chunk));
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace
@@ -145,19 +168,19 @@ void append_through(std::string& out, const std::string& text, const OutputTable
 char16_t cp858_to_unicode(unsigned char byte) { return unicode_of[byte]; }
 
 // Converts CP858 text to UTF-8.
-std::string convert_charset(const std::string& text) {
+std::string convert_charset(std::string_view text) {
     std::string out;
     append_converted(out, text);
     return out;
 }
 
 // Appends the UTF-8 form of CP858 text to out.
-void append_converted(std::string& out, const std::string& text) {
+void append_converted(std::string& out, std::string_view text) {
     append_through(out, text, plain_output);
 }
 
 // Escapes "&", "<", ">" and "'" so that text cannot leave its element or attribute.
-std::string escape_markup(const std::string& utf8) {
+std::string escape_markup(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (char c : utf8) {
@@ -173,8 +196,13 @@ std::string escape_markup(const std::string& utf8) {
 
 // convert_charset followed by escape_markup, appended to out in one pass (UTF-8
 // sequences of bytes above 127 never hold an ASCII byte, so the order is the same).
-void append_converted_escaped(std::string& out, const std::string& text) {
+void append_converted_escaped(std::string& out, std::string_view text) {
     append_through(out, text, escaped_output);
+}
+
+// The same with the control bytes written as blanks.
+void append_cleaned_converted_escaped(std::string& out, std::string_view text) {
+    append_through(out, text, cleaned_escaped_output);
 }
 
 }  // namespace hta

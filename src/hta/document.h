@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "config/run.h"
 #include "config/session.h"
@@ -25,6 +26,7 @@ struct HtaDocument {
     bool bold = false, underline = false, italic = false;
     std::int16_t fill_column = 0;
     std::string fill_pattern;  // empty: no fill pending
+    std::string line_scratch;  // a text line being filled or rewritten; kept to reuse its storage
 };
 
 // Last-in first-out stack of byte strings in one buffer.
@@ -54,15 +56,17 @@ void close_document(HtaDocument& document, const config::RunOptions& options);
 // when it holds a blank or any of & | < > ^ , ; = ( ).
 std::string handoff_command_line(const std::string& comspec, const std::string& path);
 // Buffered document bytes are written to the file once they reach this size.
-constexpr std::size_t flush_block = 64 * 1024;
+constexpr std::size_t flush_block = 256 * 1024;
 
 // Appends bytes to the document; they reach the file in large blocks. Skipped
 // while the document has no file.
-void document_write(HtaDocument& document, const std::string& bytes);
+void document_write(HtaDocument& document, std::string_view bytes);
 // Appends count copies of unit (none when count is 0 or less).
-void document_write_repeated(HtaDocument& document, const std::string& unit, long long count);
+void document_write_repeated(HtaDocument& document, std::string_view unit, long long count);
 // Appends OEM report text converted to UTF-8 with the markup characters escaped.
-void document_write_text(HtaDocument& document, const std::string& oem_text);
+void document_write_text(HtaDocument& document, std::string_view oem_text);
+// The same with the control bytes 0-31, 127 and 255 written as blanks.
+void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text);
 // Writes out what is buffered.
 void document_flush(HtaDocument& document);
 // Flushes and closes the file if it is open.
@@ -70,9 +74,16 @@ void document_close_file(HtaDocument& document);
 
 // ---- Body ---------------------------------------------------------------------
 
-// Writes one text line at a target column with the pending fill and feed count.
+// Writes one text line at a target column with the pending fill and feed
+// count; text comes back cleaned of control bytes, the stack as it was.
 void write_text_line(HtaDocument& document, TextStack& stack, std::int16_t column,
                      std::string& text, std::int16_t feed_count);
+// The same for text that stays as it is (a view of the print file's line):
+// the document and its counters change exactly as write_text_line changes
+// them. The text stack is not needed: the push and pop around a line's write
+// leave it as they find it.
+void write_text_in_place(HtaDocument& document, std::int16_t column, std::string_view text,
+                         std::int16_t feed_count);
 // Starts a page: a separator when the page had line ends, then counts it.
 void start_page(HtaDocument& document);
 // Stores a fill request for the next text line.

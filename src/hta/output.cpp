@@ -17,14 +17,14 @@ void flush_when_full(HtaDocument& document) {
 }  // namespace
 
 // Appends bytes to the document; skipped while the document has no file.
-void document_write(HtaDocument& document, const std::string& bytes) {
+void document_write(HtaDocument& document, std::string_view bytes) {
     if (document.file == platform::no_file) return;
     document.output += bytes;
     flush_when_full(document);
 }
 
 // Appends count copies of unit, flushing whole blocks on the way.
-void document_write_repeated(HtaDocument& document, const std::string& unit, long long count) {
+void document_write_repeated(HtaDocument& document, std::string_view unit, long long count) {
     if (document.file == platform::no_file || unit.empty()) return;
     while (count > 0) {
         // As many copies as fill the block, at least one.
@@ -43,9 +43,16 @@ void document_write_repeated(HtaDocument& document, const std::string& unit, lon
 }
 
 // Appends OEM report text as UTF-8 with the markup characters escaped.
-void document_write_text(HtaDocument& document, const std::string& oem_text) {
+void document_write_text(HtaDocument& document, std::string_view oem_text) {
     if (document.file == platform::no_file) return;
     append_converted_escaped(document.output, oem_text);
+    flush_when_full(document);
+}
+
+// The same with the control bytes written as blanks.
+void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text) {
+    if (document.file == platform::no_file) return;
+    append_cleaned_converted_escaped(document.output, oem_text);
     flush_when_full(document);
 }
 

@@ -136,6 +136,8 @@ void console_scroll_up(std::uint16_t attribute);
 // rows x columns blank cells in attribute 7, cursor at (0, 0); 0 x 0 means
 // the process has no console.
 void memory_console_reset(int rows, int columns);
+// The calls of console_write_cells since the last reset, for the tests.
+long memory_console_write_count();
 #endif
 
 }  // namespace platform

@@ -17,7 +17,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -356,6 +358,7 @@ struct MemoryConsole {
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     int cursor_row = 0, cursor_column = 0;
     std::uint16_t attribute = 7;
+    long write_count = 0;  // calls of console_write_cells
 };
 
 MemoryConsole& screen() {
@@ -376,6 +379,8 @@ void memory_console_reset(int rows, int columns) {
     s.columns = columns;
     s.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell{});
 }
+
+long memory_console_write_count() { return screen().write_count; }
 
 bool console_attach() {
     // Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.
@@ -400,9 +405,14 @@ void console_set_attribute(std::uint16_t attribute) { screen().attribute = attri
 
 void console_write_cells(int row, int column, const Cell* cells, int count) {
     MemoryConsole& s = screen();
-    for (int i = 0; i < count; ++i)
-        if (inside(s, row, column + i))
-            s.cells[static_cast<std::size_t>(row * s.columns + column + i)] = cells[i];
+    ++s.write_count;
+    if (row < 0 || row >= s.rows) return;
+    // The part of the run that lies on the row, copied in one go.
+    const int first = std::max(column, 0);
+    const int last = std::min(column + count, s.columns);
+    if (first < last)
+        std::copy(cells + (first - column), cells + (last - column),
+                  s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + first));
 }
 
 void console_read_cells(int row, int column, Cell* cells, int count) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/status_box.h"
 #include "fsutil/files.h"
@@ -14,14 +15,14 @@ namespace {
 
 // The output stays on unless mail delivery without printing is configured
 // and the SEND line names a destination.
-bool send_enables_output(const config::RunOptions& options, const std::string& line) {
+bool send_enables_output(const config::RunOptions& options, std::string_view line) {
     return options.print_also != 0 || options.by_mail == 0 || send_first_field(line).empty();
 }
 
 // Hands one line of a kind other than SEND to the document writer.
-void handle_line(LineKind kind, const std::string& line, const config::SessionContext& session,
+void handle_line(LineKind kind, std::string_view line, const config::SessionContext& session,
                  const config::RunOptions& options, hta::HtaDocument& document,
-                 hta::TextStack& stack, std::int16_t& last_column) {
+                 std::int16_t& last_column) {
     switch (kind) {
         case LineKind::device:
             hta::open_document(document, session, options, device_letter(line));
@@ -40,10 +41,10 @@ void handle_line(LineKind kind, const std::string& line, const config::SessionCo
             break;
         }
         case LineKind::text: {
-            std::string text;
+            std::string_view text;
             std::int16_t feed_count = 0;
             parse_text_line(line, last_column, text, feed_count);
-            hta::write_text_line(document, stack, last_column, text, feed_count);
+            hta::write_text_in_place(document, last_column, text, feed_count);
             break;
         }
         case LineKind::blank:
@@ -55,7 +56,7 @@ void handle_line(LineKind kind, const std::string& line, const config::SessionCo
 }  // namespace
 
 void interpret_print_file(const config::SessionContext& session, const config::RunOptions& options,
-                          hta::HtaDocument& document, hta::TextStack& stack,
+                          hta::HtaDocument& document, hta::TextStack& /*stack*/,
                           console::Console& console) {
     // The name is drawn now; the DEVICE line creates the file.
     document.path = fsutil::make_unique_name(options.output_dir, "", "hta");
@@ -66,7 +67,7 @@ void interpret_print_file(const config::SessionContext& session, const config::R
     fsutil::open_line_reader(reader, session.temp_dir + "zalprint.tmp");
     bool output_enabled = true;
     std::int16_t last_column = 0;
-    std::string line;
+    std::string_view line;  // the reader's own bytes, valid until the next read
     while (fsutil::read_line(reader, line)) {
         LineKind kind = classify_line(line);
         if (kind == LineKind::send) {
@@ -74,7 +75,7 @@ void interpret_print_file(const config::SessionContext& session, const config::R
             continue;
         }
         if (!output_enabled) continue;
-        handle_line(kind, line, session, options, document, stack, last_column);
+        handle_line(kind, line, session, options, document, last_column);
         console::show_progress(console, document.page_count, document.lines_in_page);
     }
     fsutil::close_line_reader(reader);

@@ -18,7 +18,95 @@ config::SessionContext session_in(const TempDir& dir) {
     return session;
 }
 
+// What a run shows after one step: the cells, the cursor as the run keeps it
+// and as the console has it after a flush, and the console writes the step made.
+struct Moment {
+    std::vector<platform::Cell> screen;
+    int row = 0, column = 0;
+    bool pending_scroll = false;
+    int console_row = 0, console_column = 0;
+    long writes = 0;
+};
+
+// One step of a run: progress counts, or (pages < -1000) a colour change.
+struct Step {
+    std::int16_t pages, lines;
+    const char* colour = nullptr;  // set_colour before the counts, when given
+};
+
+// Opens the box on a rows x columns console and takes the steps, with
+// show_progress or, for the reference, writing the progress text at the
+// box's place on every call as the rules say; the moment after each step.
+std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& steps,
+                              bool reference) {
+    TempDir dir;
+    const config::SessionContext session = session_in(dir);
+    console::Console c = open_screen(rows, columns, rows, 1);
+    paint_pattern();
+    console::open_status_box(c, session);
+    std::vector<Moment> moments;
+    for (const Step& step : steps) {
+        const long before = platform::memory_console_write_count();
+        if (step.colour) console::set_colour(c, session.colours, step.colour);
+        if (reference) {
+            console::locate_in_window(c, 1, 2);
+            console::console_write(c, console::progress_text(step.pages, step.lines));
+        } else {
+            console::show_progress(c, step.pages, step.lines);
+        }
+        Moment m;
+        m.writes = platform::memory_console_write_count() - before;
+        m.screen = whole_screen();
+        m.row = console::console_cursor_row(c);
+        m.column = console::console_cursor_column(c);
+        m.pending_scroll = c.screen.pending_scroll;
+        console::console_flush(c);
+        m.console_row = platform::console_info().cursor_row;
+        m.console_column = platform::console_info().cursor_column;
+        moments.push_back(m);
+    }
+    console::close_status_box(c, session);
+    return moments;
+}
+
 }  // namespace
+
+TEST(ConsoleStatusBox, RewritesOnlyWhatChangesTheScreen) {
+    // Repeated counts write nothing, whatever came before; a new colour, or a
+    // text that wraps or scrolls on a console too small for the box, writes.
+    const std::vector<Step> steps = {
+        {1, 5},  {1, 5},  {1, 5},         {1, 6},  {1, 6},       {2, 0},  {2, 0},  {1, 1234},
+        {1, 12}, {1, 12}, {1, 12, "+rn"}, {1, 12}, {1, 12, "-"}, {-1, 0}, {-1, 0},
+    };
+    struct Case {
+        const char* what;
+        int rows, columns;
+        std::vector<bool> writes;  // whether each step writes (as every call would) or not at all
+    };
+    const std::vector<bool> box = {1, 0, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0};
+    const std::vector<bool> always(steps.size(), true);
+    const std::vector<Case> cases = {
+        {"80 x 25: in the box", 25, 80, box},
+        {"too small, wide enough: row 1 from column 2", 24, 80, box},
+        {"too small, narrow: the text wraps on every call", 24, 10, always},
+        {"one row: the text wraps and scrolls on every call", 1, 8, always},
+    };
+    for (const Case& t : cases) {
+        const std::vector<Moment> got = run_steps(t.rows, t.columns, steps, false);
+        const std::vector<Moment> every = run_steps(t.rows, t.columns, steps, true);
+        ASSERT_EQ(got.size(), steps.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_TRUE(same_cells(got[i].screen, every[i].screen)) << t.what << ", step " << i;
+            EXPECT_EQ(got[i].row, every[i].row) << t.what << ", step " << i;
+            EXPECT_EQ(got[i].column, every[i].column) << t.what << ", step " << i;
+            EXPECT_EQ(got[i].pending_scroll, every[i].pending_scroll) << t.what << ", step " << i;
+            EXPECT_EQ(got[i].console_row, every[i].console_row) << t.what << ", step " << i;
+            EXPECT_EQ(got[i].console_column, every[i].console_column) << t.what << ", step " << i;
+            EXPECT_GE(every[i].writes, 1) << t.what << ", step " << i;
+            EXPECT_EQ(got[i].writes, t.writes[i] ? every[i].writes : 0) << t.what << ", step " << i;
+        }
+    }
+}
 
 TEST(ConsoleStatusBox, ProgressText) {
     struct Case {

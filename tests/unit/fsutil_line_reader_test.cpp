@@ -8,16 +8,18 @@
 
 #include "config_test_support.h"
 #include "fsutil/line_reader.h"
+#include "fsutil/line_reader_internal.h"
 
 namespace {
 
 using zaltest::TempFolder;
 
-// Every line of a file, in order.
-std::vector<std::string> all_lines(const std::string& path) {
+// Every line of a file, in order, read in blocks of block_size bytes.
+std::vector<std::string> all_lines(const std::string& path,
+                                   std::size_t block_size = fsutil::line_block_size) {
     std::vector<std::string> lines;
     fsutil::LineReader reader;
-    fsutil::open_line_reader(reader, path);
+    fsutil::open_line_reader_blocks(reader, path, block_size);
     std::string line;
     while (fsutil::read_line(reader, line)) lines.push_back(line);
     fsutil::close_line_reader(reader);
@@ -61,6 +63,53 @@ TEST(LineReader, SplitsLinesByTheSuiteRules) {
     for (const Case& c : cases) {
         zaltest::write_bytes(folder.dir / "lines.txt", c.bytes);
         EXPECT_EQ(all_lines(folder.path() + "lines.txt"), c.lines) << c.what;
+    }
+}
+
+TEST(LineReader, LineRulesHoldAtEveryBlockBoundary) {
+    // Each file is read with every block size from 1 byte to its whole
+    // length, so that a block boundary falls just before, at and just after
+    // each CR, LF and Ctrl-Z. The bytes behind a Ctrl-Z (CRs, LFs, text) must
+    // never reach a line.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"CR", "ab\rcd\re", {"ab", "cd", "e"}},
+        {"CR LF", "ab\r\ncd\r\n\ne\r\n", {"ab", "cd", "\ne"}},
+        {"CR then CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"Ctrl-Z after text", "ab\r\ncd\x1Azz\r\nyy\r", {"ab", "cd"}},
+        {"Ctrl-Z at a line start", "ab\r\n\x1Azz\r\nyy", {"ab"}},
+        {"Ctrl-Z after a CR", "ab\r\x1A\nzz\r", {"ab"}},
+        {"Ctrl-Z first", "\x1A\r\nzz", {}},
+        {"Ctrl-Z after a long line", "abcdefgh\x1A\x1Azz", {"abcdefgh"}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        zaltest::write_bytes(folder.dir / "lines.txt", c.bytes);
+        for (std::size_t block = 1; block <= c.bytes.size(); ++block)
+            EXPECT_EQ(all_lines(folder.path() + "lines.txt", block), c.lines)
+                << c.what << ", blocks of " << block;
+    }
+
+    // The same at the real block size, past the first block: the Ctrl-Z
+    // after text moves from just before to just after the first boundary, and
+    // with it the CR LF of the line before it; then a Ctrl-Z at a line start.
+    const std::size_t block = fsutil::line_block_size;
+    const std::string path = folder.path() + "lines.txt";
+    for (std::size_t shift = 0; shift < 7; ++shift) {
+        const std::string filler(block - 9 + shift, 'w');
+        zaltest::write_bytes(folder.dir / "lines.txt", filler + "\r\nab\r\ncd\x1Azz\r\nyy");
+        EXPECT_EQ(all_lines(path), (std::vector<std::string>{filler, "ab", "cd"}))
+            << "after text, shift " << shift;
+    }
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        const std::string filler(block - 3 + shift, 'w');
+        zaltest::write_bytes(folder.dir / "lines.txt", filler + "\r\x1Azz\r\n");
+        EXPECT_EQ(all_lines(path), std::vector<std::string>{filler})
+            << "at a line start, shift " << shift;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "printfile/interpreter.h"
@@ -53,7 +54,7 @@ TEST(PrintfileClassify, FirstFittingKindWins) {
 
 TEST(PrintfileFields, SendDeviceAndStyleFields) {
     struct Case {
-        std::string (*field)(const std::string&);
+        std::string (*field)(std::string_view);
         std::string line, expected;
     };
     const std::vector<Case> cases = {
@@ -136,7 +137,7 @@ TEST(PrintfileFields, TextLines) {
     };
     for (const Case& c : cases) {
         std::int16_t column = c.column_before, feed = -1;
-        std::string text = "unchanged";
+        std::string_view text = "unchanged";
         printfile::parse_text_line(c.line, column, text, feed);
         EXPECT_EQ(column, c.column) << c.line;
         EXPECT_EQ(text, c.text) << c.line;

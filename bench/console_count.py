@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Counts the console writes of zalprint.exe under wine against what the
+status box needs, and the share of handled lines that change its progress text.
+
+  console_count.py progress PRINTFILE
+      Prints, as JSON, the handled lines of a print file and how many of them
+      change the progress text (pages and lines of the page), taken from the
+      print file by the line rules, independently of the program: the writes
+      the progress text needs.
+  console_count.py wine --wine WINE --zalprint EXE --suite DIR --suite-path TEXT
+                        --empty DIR --empty-path TEXT
+      Runs zalprint.exe under WINEDEBUG=+relay on an 80 x 25 pty console, on
+      the suite's print file and on an empty one, and counts the calls of
+      KERNEL32.WriteConsoleOutputW in each trace. The empty file's writes are
+      the box's own (frame, caption, restore); the file's writes may exceed
+      them by at most the changes of the progress text.
+
+The print files of gen_printfile.py have no SEND lines, one DEVICE line and
+whole-number feed counts; the counting below follows the rules for those:
+DEVICE sets the page count to 0, PAGE adds a page and starts its lines at 0,
+a text line adds its feed count, every other handled line leaves both.
+"""
+
+import argparse
+import glob
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+LINE_END = re.compile(rb"\r\n?")
+NUMBER = re.compile(rb"^ *([+-]?[0-9]+)")
+
+
+def print_file_lines(path):
+    """The lines of a print file: ended by CR or CR LF, cut at a Ctrl-Z."""
+    with open(path, "rb") as f:
+        data = f.read().split(b"\x1a", 1)[0]
+    lines = LINE_END.split(data)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return lines
+
+
+def number(field):
+    match = NUMBER.match(field)
+    return int(match.group(1)) if match else 0
+
+
+def feed_count(line):
+    """The number behind the last comma (behind the first comma's rest)."""
+    first = line.find(b",")
+    rest = line[first + 1:] if first >= 0 else line
+    last = rest.rfind(b",")
+    return number(rest[last + 1:] if last >= 0 else rest)
+
+
+def progress(path):
+    """(handled lines, lines after which the progress text differs from the last one shown)."""
+    pages = lines_in_page = 0
+    opened = False
+    shown = None
+    handled = changes = 0
+    for line in print_file_lines(path):
+        if line.lstrip(b" ")[:4].upper() == b"SEND":
+            continue  # no progress update (and no SEND lines in these files)
+        if line.startswith(b"DEVICE"):
+            if not opened:
+                pages, opened = 0, True
+        elif line.startswith(b"PAGE"):
+            pages, lines_in_page = pages + 1, 0
+        elif line.startswith(b"*") or line.startswith(b"JUS") or line.strip(b" ") == b"":
+            pass
+        else:
+            lines_in_page += feed_count(line)
+        handled += 1
+        if (pages, lines_in_page) != shown:
+            changes += 1
+            shown = (pages, lines_in_page)
+    return handled, changes
+
+
+def relay_writes(wine, exe, suite, suite_path):
+    """The WriteConsoleOutputW calls of one zalprint.exe run under a relay trace."""
+    fd, trace = tempfile.mkstemp(prefix="zalprint-relay-")
+    os.close(fd)
+    env = {k: v for k, v in os.environ.items() if k not in ("ZALTMP", "ZALEXE", "COMSPEC")}
+    env.update(ZALTMP=suite_path, ZALEXE=suite_path, WINEDEBUG="+relay")
+    inner = "stty cols 80 rows 25; exec %s 2>%s" % (shlex.join([wine, os.path.abspath(exe)]),
+                                                    shlex.quote(trace))
+    subprocess.run([shutil.which("script"), "-qec", inner, "/dev/null"], env=env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=False)
+    with open(trace, "rb") as f:
+        count = sum(1 for line in f if b"Call KERNEL32.WriteConsoleOutputW(" in line)
+    os.remove(trace)
+    for name in glob.glob(os.path.join(suite, "out", "*")):
+        os.remove(name)
+    return count
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    sub = parser.add_subparsers(dest="mode", required=True)
+    p = sub.add_parser("progress")
+    p.add_argument("printfile")
+    w = sub.add_parser("wine")
+    for name in ("--wine", "--zalprint", "--suite", "--suite-path", "--empty", "--empty-path"):
+        w.add_argument(name, required=True)
+    args = parser.parse_args()
+
+    if args.mode == "progress":
+        handled, changes = progress(args.printfile)
+        print(json.dumps({"handled": handled, "changes": changes}))
+        return
+    handled, changes = progress(os.path.join(args.suite, "zalprint.tmp"))
+    own = relay_writes(args.wine, args.zalprint, args.empty, args.empty_path)
+    total = relay_writes(args.wine, args.zalprint, args.suite, args.suite_path)
+    print("console writes (WriteConsoleOutputW in a relay trace), 80 x 25 console:")
+    print("  empty print file (the box's own: frame, caption, restore): %6d" % own)
+    print("  %6d handled lines, %6d of them change the progress text:   %6d" %
+          (handled, changes, total))
+    print("  allowed: %d + %d = %d; %s" % (own, changes, own + changes,
+                                          "met" if total <= own + changes else "NOT MET"))
+    return 0 if total <= own + changes else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
