@@ -19,9 +19,9 @@
 #include "hta/document.h"
 #include "platform/platform.h"
 #include "printfile/interpreter.h"
-#include "scratch.h"
-#include "screen.h"
 #include "suite_text.h"
+#include "support/files.h"
+#include "support/screen.h"
 
 namespace fuzz {
 
@@ -207,7 +207,7 @@ inline RunModel model_run(const std::string& print_file, bool by_mail, bool prin
 // A short view of the bytes around an offset, for reports.
 inline std::string around(const std::string& bytes, std::size_t at) {
     std::size_t from = at < 30 ? 0 : at - 30;
-    return "offset " + std::to_string(at) + " in " + printable(bytes.substr(from, 70));
+    return "offset " + std::to_string(at) + " in " + zaltest::printable(bytes.substr(from, 70));
 }
 
 // True when bytes hold text at offset at.
@@ -304,7 +304,7 @@ inline std::string check_document(const std::string& doc, bool markup, const Run
                                           "  <META NAME='author' CONTENT='Jos\xC3\xA9'>\r\n"};
     for (const std::string& line : lines)
         if (header.find(line) == std::string::npos)
-            return "the header lacks the line " + printable(line);
+            return "the header lacks the line " + zaltest::printable(line);
     if (!markup && header.find("NAME='keywords'") != std::string::npos)
         return "the header has a keywords line without keywords";
 
@@ -334,9 +334,9 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
         return verdict;
     }
 
-    empty_dir(dir);
+    zaltest::empty_dir(dir);
     std::filesystem::create_directory(dir / "out");
-    write_bytes(dir / "zalprint.tmp", print_file);
+    zaltest::write_bytes(dir / "zalprint.tmp", print_file);
 
     config::SessionContext session;
     session.temp_dir = dir.string() + "\\";
@@ -356,9 +356,9 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     const int rows = sizes[(c.options >> 5) & 3][0], columns = sizes[(c.options >> 5) & 3][1];
     const bool full_screen = rows == 25 && columns == 80;
     platform::memory_console_reset(rows, columns);
-    paint_screen(rows, columns);
+    zaltest::paint_screen();
     if (rows > 9) platform::console_set_cursor(9, 0);
-    const std::vector<platform::Cell> screen_before = screen_cells(rows, columns);
+    const std::vector<platform::Cell> screen_before = zaltest::whole_screen();
 
     console::Console con;
     console::console_open(con);
@@ -390,16 +390,16 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
                   counters(model.page_count, model.lines_in_page, model.column);
     } else if (document.fill_pattern != model.fill_pattern ||
                (!model.fill_pattern.empty() && document.fill_column != model.fill_column)) {
-        problem = "the pending fill is " + printable(document.fill_pattern) +
-                  " where the print file leaves " + printable(model.fill_pattern);
+        problem = "the pending fill is " + zaltest::printable(document.fill_pattern) +
+                  " where the print file leaves " + zaltest::printable(model.fill_pattern);
     }
     if (!problem.empty()) return verdict;
 
-    const std::set<std::string> temp_entries = entry_names(dir);
-    const std::set<std::string> out_entries = entry_names(dir / "out");
+    const std::set<std::string> temp_entries = zaltest::entry_names(dir);
+    const std::set<std::string> out_entries = zaltest::entry_names(dir / "out");
     if (temp_entries != std::set<std::string>{"out", "zalprint.tmp"}) {
         problem = "the temporary directory holds other files after the run";
-        for (const std::string& name : temp_entries) problem += " " + printable(name);
+        for (const std::string& name : temp_entries) problem += " " + zaltest::printable(name);
         return verdict;
     }
     if (!model.opened) {
@@ -412,17 +412,18 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
                        return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
                    });
     if (out_entries != std::set<std::string>{name} || !name_ok) {
-        problem = "the output directory does not hold just the document " + printable(name);
+        problem =
+            "the output directory does not hold just the document " + zaltest::printable(name);
         return verdict;
     }
-    problem = check_document(read_bytes(dir / "out" / name), markup, model);
+    problem = check_document(zaltest::read_bytes(dir / "out" / name), markup, model);
     if (!problem.empty()) return verdict;
 
     if (full_screen) {
         // The progress text may run past the box's right edge (row 24, columns 49-50): it
         // grows to the right and is not cut, and the restore covers the box only.
         std::string cell =
-            screen_difference(screen_before, screen_cells(rows, columns), columns, 23, 48, 49);
+            zaltest::screen_difference(screen_before, zaltest::whole_screen(), columns, 23, 48, 49);
         if (!cell.empty()) problem = "the screen is not restored at " + cell;
         platform::ConsoleInfo info = platform::console_info();
         if (problem.empty() && (info.cursor_row != 9 || info.cursor_column != 0))
@@ -436,7 +437,7 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
 inline RunVerdict check_run_case(const std::filesystem::path& dir, const RunCase& c,
                                  bool may_hand_off) {
     RunVerdict verdict = run_and_judge(dir, c, may_hand_off);
-    empty_dir(dir);
+    zaltest::empty_dir(dir);
     return verdict;
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "config/run.h"
-#include "config_test_support.h"
 #include "hta/document.h"
 #include "platform/platform.h"
+#include "support/suite.h"
 
 namespace {
 
@@ -112,18 +112,12 @@ TEST(Completion, ClosesTheDocumentLeftOpen) {
 
 #ifndef _WIN32
 // A programs folder whose path is longer than 256 characters and holds a
-// blank, with a ZIRIDU that logs how it was started.
+// blank, with a recorder named ZIRIDU.
 struct RecorderFolder {
-    TempFolder root;
-    fs::path programs = root.dir / "Els meus" / std::string(120, 'p') / std::string(120, 'q');
-    RecorderFolder() {
-        fs::create_directories(programs);
-        zaltest::write_bytes(programs / "ZIRIDU",
-                             "#!/bin/sh\necho \"$0|$#\" >> \"$(dirname \"$0\")/calls.log\"\n");
-        fs::permissions(programs / "ZIRIDU", fs::perms::owner_all);
-    }
-    std::string exe_dir() const { return zaltest::suite_path(programs) + "\\"; }
-    std::string log() const { return zaltest::read_bytes(programs / "calls.log"); }
+    zaltest::SuiteFolder suite;
+    const std::string programs = "Els meus/" + std::string(120, 'p') + "/" + std::string(120, 'q');
+    const fs::path ziridu = suite.recorder(programs + "/ZIRIDU");
+    std::string exe_dir() const { return zaltest::suite_path(suite.dir() / programs) + "\\"; }
 };
 
 TEST(Completion, RunsZiriduWithTheWholeQuotedCommandLineWhenMailIsOn) {
@@ -140,8 +134,8 @@ TEST(Completion, RunsZiriduWithTheWholeQuotedCommandLineWhenMailIsOn) {
         options.by_mail = c.by_mail;
         hta::HtaDocument document;
         config::complete_run(session, options, document);
-        EXPECT_EQ(recorder.log(), c.started ? (recorder.programs / "ZIRIDU").string() + "|0\n" : "")
-            << c.by_mail;
+        const std::vector<std::vector<std::string>> started = {{recorder.ziridu.string()}};
+        EXPECT_EQ(recorder.suite.calls(), c.started ? started : decltype(started){}) << c.by_mail;
     }
 }
 

@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console_test_screen.h"
+#include "support/files.h"
+#include "support/screen.h"
 
-using namespace console_test;
+using namespace zaltest;
 
 TEST(ConsolePrimitives, WriteWrapsBehindTheLastColumn) {
     console::Console c = open_screen();

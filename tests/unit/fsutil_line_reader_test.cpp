@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config_test_support.h"
 #include "fsutil/line_reader.h"
+#include "support/files.h"
 
 namespace {
 
