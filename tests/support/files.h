@@ -60,7 +60,7 @@ struct TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     // The folder in the suite's form, with a trailing backslash.
-    std::string path() const { return suite_path(dir) + "\\"; }
+    std::string path() const { return zaltest::suite_path(dir) + "\\"; }
     // A file of the folder in the suite's form.
     std::string suite_path(const std::string& name) const {
         return zaltest::suite_path(dir / name);
