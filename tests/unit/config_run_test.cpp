@@ -39,6 +39,8 @@ TEST(RunOptions, ReadFromBothOptionFiles) {
         {"Mostrar= N", "[Opcions]\r\nMostrar= N\r\n", "", true, "{T}", "", 0, 0},
         {"Mostrar=N ;x", "[Opcions]\r\nMostrar=N ;x\r\n", "", true, "{T}", "", 0, 0},
         {"Keywords", "[Opcions]\r\nKeywords=a, b\r\n", "", true, "{T}", "a, b", 0, 0},
+        {"Keywords of blanks stay blanks", "[Opcions]\r\nKeywords=   \r\n", "", true, "{T}", "   ",
+         0, 0},
         {"Directori gets a backslash", "[Opcions]\r\nDirectori={T}OUT\\DOCS\r\n", "", true,
          "{T}OUT\\DOCS\\", "", 0, 0},
         {"Directori ending in /", "[Opcions]\r\nDirectori={T}SLASH/\r\n", "", true, "{T}SLASH/", "",
@@ -67,6 +69,23 @@ TEST(RunOptions, ReadFromBothOptionFiles) {
         EXPECT_EQ(options.by_mail, c.by_mail);
         EXPECT_EQ(options.print_also, c.print_also);
     }
+}
+
+TEST(RunOptions, KeywordsOfOnlyBlanksStillGiveTheHeaderItsKeywordsLine) {
+    zaltest::SuiteFolder suite;
+    config::SessionContext session;
+    session.temp_dir = session.terminal_dir = suite.temp_dir();
+    suite.write("ZalPrint.ini", "[Opcions]\r\nMostrar=N\r\nKeywords=   \r\n");
+    config::RunOptions options;
+    config::read_run_options(session, options);
+    hta::HtaDocument document;
+    document.path = suite.temp_dir() + "AB12CD34.hta";
+    hta::open_document(document, session, options, "P");
+    hta::close_document(document, options);
+    const zaltest::SplitDocument doc = zaltest::split_document(suite.read("AB12CD34.hta"));
+    ASSERT_TRUE(doc.complete);
+    EXPECT_NE(doc.head.find("\r\n  <META NAME='keywords' CONTENT='   '>\r\n"), std::string::npos)
+        << doc.head;
 }
 
 TEST(RunOptions, CreatesTheConfiguredDirectoryAlongItsPath) {

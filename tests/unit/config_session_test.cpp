@@ -120,6 +120,8 @@ TEST(Session, SeleccioChoosesTheColourKey) {
         {"key missing", "[Pantalla]\r\nSeleccio=5\r\n" + keys,
          config::parse_colour_text(config::default_colour_text)},
         {"short text", "[Pantalla]\r\nCol0=1507\r\n", table({15, 7})},
+        {"odd length: the last pair has one digit", "[Pantalla]\r\nCol0=157\r\n", table({15, 7})},
+        {"odd length, nine digits", "[Pantalla]\r\nCol0=150712345\r\n", table({15, 7, 12, 34, 5})},
         {"no file", "", config::parse_colour_text(config::default_colour_text)},
     };
     SuiteEnvironment environment;
