@@ -14,7 +14,6 @@
 
 #include "config/run.h"
 #include "config/session.h"
-#include "config/text_rules.h"
 #include "console/console.h"
 #include "hta/document.h"
 #include "platform/platform.h"
@@ -104,11 +103,6 @@ inline long long saturate16(long long value) {
     return std::min<long long>(32767, std::max<long long>(-32768, value));
 }
 
-// A field of the print file as a 16-bit number.
-inline long long number16(const std::string& text) {
-    return config::to_int16(config::parse_number(text));
-}
-
 // Integer division rounding towards minus infinity.
 inline long long floor_div(long long a, long long b) {
     long long q = a / b;
@@ -147,34 +141,35 @@ inline RunModel model_run(const std::string& print_file, bool by_mail, bool prin
             continue;
         }
         if (line.compare(0, 3, "JUS") == 0) {
+            // Only the letter N asks for a fill: up to the column behind the first blank
+            // (the whole rest, which then reads as 0, when there is none), with the text
+            // between the first two backslashes, else the text behind the first one (or
+            // the whole rest) less the rest's last byte.
             const std::string rest = left_trimmed(line.substr(3));
             if (rest.empty() || rest[0] != 'N') continue;
-            std::size_t blank = rest.find(' ');
-            m.fill_column = number16(blank == std::string::npos ? rest : rest.substr(blank + 1));
-            std::size_t s1 = rest.find('\\');
-            std::size_t s2 = s1 == std::string::npos ? s1 : rest.find('\\', s1 + 1);
-            if (s2 != std::string::npos) {
-                m.fill_pattern = rest.substr(s1 + 1, s2 - s1 - 1);
-            } else {
-                std::string after = s1 == std::string::npos ? rest : rest.substr(s1 + 1);
-                m.fill_pattern = after.empty() ? after : after.substr(0, after.size() - 1);
-            }
+            const std::size_t blank = rest.find(' ');
+            m.fill_column = suite_number16(blank == std::string::npos ? rest : rest.substr(blank));
+            const std::vector<std::string> parts = split_at(rest, '\\');
+            m.fill_pattern = parts.size() > 2    ? parts[1]
+                             : parts.size() == 2 ? without_last(parts[1])
+                                                 : without_last(rest);
             continue;
         }
         if (trimmed(line).empty()) continue;
 
-        // A text line: column, text, feed count.
-        std::size_t p = line.find(',');
-        std::string rest = line;
-        if (p != std::string::npos) {
-            last_column = number16(line.substr(0, p));
-            rest = line.substr(p + 1);
+        // A text line: the column before the first comma (none: the last one stays), the
+        // feed count behind the last, the text between; with one comma or none the text is
+        // what follows the column less its last byte, and the feed count is read from it.
+        const std::vector<std::string> parts = split_at(line, ',');
+        if (parts.size() > 1) last_column = suite_number16(parts.front());
+        const long long feed = suite_number16(parts.back());
+        long long length = 0;
+        if (parts.size() > 2) {
+            for (std::size_t k = 1; k + 1 < parts.size(); ++k) length += parts[k].size() + 1;
+            length -= 1;  // the commas between the middle parts, not the one after the last
+        } else {
+            length = static_cast<long long>(without_last(parts.back()).size());
         }
-        std::size_t q = rest.rfind(',');
-        long long feed = number16(q == std::string::npos ? rest : rest.substr(q + 1));
-        long long length = q != std::string::npos ? static_cast<long long>(q)
-                           : rest.empty()         ? 0
-                                                  : static_cast<long long>(rest.size()) - 1;
         long long written = 0;
         if (last_column > m.column + 1) {
             written += last_column - m.column - 1;
@@ -343,7 +338,7 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     session.terminal_dir = session.temp_dir;
     session.title = markup ? " <SCRIPT>alert('t')</SCRIPT>& " : "  ";
     session.operator_name = markup ? "O'Brien <b>" : "Jos\x82";
-    session.colours = config::parse_colour_text(config::default_colour_text);
+    session.colours = {{{15, 0}, {7, 0}, {0, 7}, {0, 7}, {0, 7}}};  // the default colours
     if (c.options & 16) session.colours = {{{99, -1}, {-1, 99}, {0, 7}, {15, 15}, {16, -32768}}};
     config::RunOptions options;
     options.show_document = may_hand_off && (c.options & 4);
