@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fsutil/files.h"
+#include "fsutil/files_internal.h"
 #include "platform/platform.h"
 #include "support/files.h"
 
