@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
+#include "console/console_internal.h"
 #include "support/files.h"
 #include "support/screen.h"
 
