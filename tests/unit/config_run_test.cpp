@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/run.h"
+#include "config/run_internal.h"
 #include "hta/document.h"
 #include "platform/platform.h"
 #include "support/suite.h"
