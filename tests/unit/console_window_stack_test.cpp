@@ -39,6 +39,22 @@ std::string foreign_record() {
     return record + "00037";
 }
 
+// A WinPush.tmp that holds one record of another program, and a painted
+// 25 x 80 console with the cursor at (row, column).
+struct OverForeignStack {
+    TempFolder dir;
+    std::filesystem::path file = dir.dir / "WinPush.tmp";
+    std::string foreign = header(42) + foreign_record();
+    console::Console console;
+    std::vector<platform::Cell> before;
+    OverForeignStack(int row, int column) {
+        write_bytes(file, foreign);
+        console = open_screen(25, 80, row, column);
+        paint_screen();
+        before = whole_screen();
+    }
+};
+
 }  // namespace
 
 TEST(ConsoleWindowStack, ZeroPadded) {
@@ -84,13 +100,12 @@ TEST(ConsoleWindowStack, StatusBoxRecordBytesAndRestore) {
 }
 
 TEST(ConsoleWindowStack, NestedPushesUnwindOverAnotherProgramsRecord) {
-    TempFolder dir;
-    const auto file = dir.dir / "WinPush.tmp";
-    const std::string foreign = header(42) + foreign_record();
-    write_bytes(file, foreign);
-    console::Console c = open_screen(25, 80, 3, 3);
-    paint_screen();
-    const std::vector<platform::Cell> before = whole_screen();
+    OverForeignStack stack(3, 3);
+    TempFolder& dir = stack.dir;
+    const auto& file = stack.file;
+    const std::string& foreign = stack.foreign;
+    console::Console& c = stack.console;
+    const std::vector<platform::Cell>& before = stack.before;
 
     console::push_window(c, dir.path(), 5, 5, 10, 20);  // 6 x 16 cells: 217 bytes
     console::draw_frame(c, 1);
@@ -174,16 +189,13 @@ TEST(ConsoleWindowStack, PushOntoAFileWithoutHeaderStartsAtOffset4) {
 }
 
 TEST(ConsoleWindowStack, PopWithoutAPushOfThisRunLeavesTheFileAlone) {
-    TempFolder dir;
-    const auto file = dir.dir / "WinPush.tmp";
-    const std::string foreign = header(42) + foreign_record();
-    write_bytes(file, foreign);
-    console::Console c = open_screen(25, 80, 7, 9);
-    paint_screen();
-    const std::vector<platform::Cell> before = whole_screen();
+    OverForeignStack stack(7, 9);
+    const std::vector<platform::Cell>& before = stack.before;
+    TempFolder& dir = stack.dir;
+    console::Console& c = stack.console;
     console::push_window(c, dir.path(), 0, 1, 1, 1);  // refused: nothing of this run is open
     console::pop_window(c, dir.path());
-    EXPECT_EQ(read_bytes(file), foreign);
+    EXPECT_EQ(read_bytes(stack.file), stack.foreign);
     EXPECT_TRUE(same_cells(whole_screen(), before));
     EXPECT_EQ(console::console_cursor_row(c), 7);
     EXPECT_EQ(console::console_cursor_column(c), 9);
