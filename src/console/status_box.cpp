@@ -1,6 +1,6 @@
 // The status box: pages started and lines of the current page, in a framed
 // box at rows 23-25, columns 34-48, over a saved screen region.
-#include "console/status_box.h"
+#include "console/status_box_internal.h"
 
 #include "console/window_stack.h"
 

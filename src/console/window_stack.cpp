@@ -5,7 +5,7 @@
 // with the suite's other programs, so a record that does not hold together is
 // never trusted: nothing is read or written outside the file and the records
 // below the top one are never touched.
-#include "console/window_stack.h"
+#include "console/window_stack_internal.h"
 
 #include <cstdint>
 #include <limits>

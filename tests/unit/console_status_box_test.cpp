@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/status_box.h"
+#include "console/status_box_internal.h"
 #include "support/files.h"
 #include "support/screen.h"
 

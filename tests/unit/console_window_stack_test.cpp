@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/window_stack.h"
+#include "console/window_stack_internal.h"
 #include "support/files.h"
 #include "support/screen.h"
 
