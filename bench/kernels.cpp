@@ -21,7 +21,7 @@
 #include "hta/charset.h"
 #include "hta/document.h"
 #include "platform/platform.h"
-#include "printfile/interpreter.h"
+#include "printfile/interpreter_internal.h"
 #include "support/files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/text_rules.h"
-#include "printfile/interpreter.h"
+#include "printfile/interpreter_internal.h"
 
 namespace printfile {
 namespace {

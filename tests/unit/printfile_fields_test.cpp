@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "printfile/interpreter.h"
+#include "printfile/interpreter_internal.h"
 
 namespace {
 
