@@ -250,21 +250,18 @@ class SuiteFolder:
         """What the recorders saw, in order."""
         return read_calls(self.log())
 
-    def env(self, base: Optional[Dict[str, str]] = None, comspec: Optional[str] = None,
-            unset: tuple = ()) -> Dict[str, str]:
+    def env(self, base: Optional[Dict[str, str]] = None,
+            comspec: Optional[str] = None) -> Dict[str, str]:
         """The environment of a run: ZALTMP, TERM and ZALEXE (with a trailing
         separator) pointing at the roles, COMSPEC (None: none) and the
-        recorders' log; the names in unset are left out."""
+        recorders' log."""
         env = {k: v for k, v in (os.environ if base is None else base).items()
                if k not in ("ZALTMP", "TERM", "ZALEXE")}
         env["ZALTMP"] = self.path("tmp")
         env["TERM"] = self.path("term")
         env["ZALEXE"] = self.path("exe") + "\\"
         env[RECORDER_LOG] = suite_path(self.log(), self.wine) if self.wine else self.log()
-        env = with_comspec(env, comspec, self.wine)
-        for name in unset:
-            env.pop(name, None)
-        return env
+        return with_comspec(env, comspec, self.wine)
 
     def run(self, program: str, env: Dict[str, str], console: bool = False,
             timeout: float = 300, user: Optional[int] = None) -> Result:
