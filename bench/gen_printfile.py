@@ -22,6 +22,10 @@ import argparse
 import json
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "pylib"))
+import zaltest  # noqa: E402
 
 COMPANIES = [
     "Ferreteria Martí i Fills, S.L.",
@@ -135,7 +139,7 @@ def print_file_lines(pages, seed):
 
 def write_cp858(path, lines):
     """Writes lines with CR LF ends in CP858; the byte count written."""
-    data = "".join(line + "\r\n" for line in lines).encode("cp858")
+    data = zaltest.ini(*(line.encode("cp858") for line in lines))
     with open(path, "wb") as f:
         f.write(data)
     return len(data)

@@ -15,16 +15,20 @@
 #include <vector>
 
 #include "config/run.h"
-#include "config/session.h"
+#include "config/session_internal.h"
 #include "console/console.h"
 #include "console/status_box.h"
 #include "fsutil/line_reader.h"
 #include "hta/charset.h"
 #include "hta/document.h"
 #include "platform/platform.h"
-#include "printfile/interpreter.h"
+#include "printfile/interpreter_internal.h"
+#include "support/files.h"
 
 namespace {
+
+// The scratch folder of the kernels (the test toolkit's), removed at exit.
+const std::filesystem::path& scratch() { return zaltest::process_scratch_dir("zalprint-kernels"); }
 
 // One text line of the print file, split into its fields.
 struct TextLine {
@@ -64,7 +68,7 @@ std::string write_sample_file() {
     std::string data;
     for (int page = 0; page < 2000; ++page)
         for (const char* line : sample_page) data.append(line).append("\r\n");
-    std::string path = (std::filesystem::temp_directory_path() / "zalprint_kernels.tmp").string();
+    std::string path = (scratch() / "zalprint.tmp").string();
     platform::FileHandle file = platform::create_shared_write(path);
     platform::write_file(file, data.data(), data.size());
     platform::close_file(file);
@@ -131,8 +135,7 @@ void write_text_lines(benchmark::State& state) {
     config::SessionContext session;
     config::RunOptions options;
     options.show_document = false;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "zalprint_kernels.hta").string();
+    const std::string path = (scratch() / "KERNELS0.hta").string();
     for (auto _ : state) {
         hta::HtaDocument document;
         document.path = path;
@@ -181,9 +184,7 @@ BENCHMARK(convert_charset_block);
 void show_progress(benchmark::State& state) {
     platform::memory_console_reset(25, 80);
     config::SessionContext session;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "zalprint_kernels";
-    std::filesystem::create_directories(folder);
-    session.temp_dir = (folder / "").string();
+    session.temp_dir = (scratch() / "").string();
     session.colours = config::parse_colour_text(config::default_colour_text);
     console::Console screen;
     console::console_open(screen);

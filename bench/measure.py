@@ -24,12 +24,14 @@ pages as its peak.
 import argparse
 import glob
 import os
-import shlex
 import shutil
 import statistics
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "pylib"))
+import zaltest  # noqa: E402
 
 
 def cpu_times():
@@ -150,12 +152,12 @@ def empty_folder(path, documents=None):
     return clean
 
 
-def suite_env(base, suite_path):
-    """The environment of a zalprint run on a suite folder."""
-    env = {k: v for k, v in base.items() if k not in ("ZALTMP", "ZALEXE", "COMSPEC")}
+def suite_env(base, suite_path, wine=None):
+    """The environment of a zalprint run on a suite folder, with no command interpreter."""
+    env = {k: v for k, v in base.items() if k not in ("ZALTMP", "ZALEXE")}
     env["ZALTMP"] = suite_path
     env["ZALEXE"] = suite_path
-    return env
+    return zaltest.with_comspec(env, None, wine)
 
 
 def native(args):
@@ -169,7 +171,7 @@ def native(args):
         out = os.path.join(suite, "out")
         os.makedirs(out, exist_ok=True)
         stdout = os.path.join(out, "stdout")
-        zal = Series("zalprint", [os.path.abspath(args.zalprint)],
+        zal = Series("zalprint", zaltest.command(args.zalprint),
                      suite_env(os.environ, suite), "/dev/null", empty_folder(out, 1))
         iconv = Series("iconv -f CP858 -t UTF-8",
                        [shutil_which("iconv"), "-f", "CP858", "-t", "UTF-8", printfile],
@@ -194,18 +196,16 @@ def wine(args):
     base = dict(os.environ)
     base.setdefault("WINEDEBUG", "-all")
 
-    def on_pty(argv):
-        # A pty console of 80 x 25 cells, as the suite's terminals have.
-        inner = "stty cols 80 rows 25; exec " + shlex.join([args.wine] + argv)
-        return [shutil_which("script"), "-qec", inner, "/dev/null"]
-
+    # On a pty console of 80 x 25 cells, as the suite's terminals have.
     def zal(name, suite, suite_path, documents):
         out = os.path.join(suite, "out")
-        return Series(name, on_pty([os.path.abspath(args.zalprint)]),
-                      suite_env(base, suite_path), "/dev/null", empty_folder(out, documents))
+        return Series(name, zaltest.command(args.zalprint, wine=args.wine, console=True),
+                      suite_env(base, suite_path, args.wine), "/dev/null",
+                      empty_folder(out, documents))
 
     def writes(name, n):
-        return Series(name, on_pty([os.path.abspath(args.writes), str(n)]), base, "/dev/null")
+        return Series(name, zaltest.command(args.writes, [str(n)], wine=args.wine, console=True),
+                      base, "/dev/null")
 
     n = args.lines
     series = [zal("zalprint, empty file", args.empty, args.empty_path, 0),

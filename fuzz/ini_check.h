@@ -9,8 +9,8 @@
 
 #include "config/ini.h"
 #include "platform/platform.h"
-#include "scratch.h"
 #include "suite_text.h"
+#include "support/files.h"
 
 namespace fuzz {
 
@@ -68,7 +68,7 @@ inline std::string expected_ini_value(const std::string& file, const std::string
 // Writes the file into dir, reads the value and returns the first rule it breaks (empty: none).
 inline std::string check_ini_case(const std::filesystem::path& dir, const IniCase& c) {
     const std::filesystem::path file = dir / "Fuzz.ini";
-    write_bytes(file, c.file);
+    zaltest::write_bytes(file, c.file);
     const std::string path = file.string();
 
     // The lowest free handle before and after the reading: equal unless a file stayed open.
@@ -80,11 +80,12 @@ inline std::string check_ini_case(const std::filesystem::path& dir, const IniCas
 
     if (after != before) return "read_ini_value left a file open";
     if (value.find_first_of(std::string("\r\x1A;", 3)) != std::string::npos)
-        return "the value " + printable(value) + " holds a CR, a Ctrl-Z or a \";\"";
+        return "the value " + zaltest::printable(value) + " holds a CR, a Ctrl-Z or a \";\"";
     const std::string expected = expected_ini_value(c.file, c.section, c.key);
     if (value != expected)
-        return "[" + printable(c.section) + "] " + printable(c.key) + " reads " + printable(value) +
-               " where the INI rules give " + printable(expected);
+        return "[" + zaltest::printable(c.section) + "] " + zaltest::printable(c.key) + " reads " +
+               zaltest::printable(value) + " where the INI rules give " +
+               zaltest::printable(expected);
     return {};
 }
 

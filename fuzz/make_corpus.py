@@ -7,6 +7,10 @@ the example changes; the committed corpus is what the fuzz runs start from.
 """
 import pathlib
 import struct
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "pylib"))
+from zaltest import ini as crlf  # noqa: E402  (CR LF lines, as the suite's files have)
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SUITE = ROOT / "examples" / "suite"
@@ -39,10 +43,6 @@ def record(cursor, previous, window, cell=b"x\x07") -> bytes:
 def winpush_seed(mode: int, header: int, fuzzed: bytes) -> bytes:
     """fuzz_winpush input: mode byte, 4 header bytes (or an offset into fuzzed), fuzzed part."""
     return bytes([mode]) + struct.pack("<i", header) + fuzzed
-
-
-def crlf(*lines: bytes) -> bytes:
-    return b"".join(line + b"\r\n" for line in lines)
 
 
 def ini_seeds():

@@ -14,14 +14,13 @@
 
 #include "config/run.h"
 #include "config/session.h"
-#include "config/text_rules.h"
 #include "console/console.h"
 #include "hta/document.h"
 #include "platform/platform.h"
 #include "printfile/interpreter.h"
-#include "scratch.h"
-#include "screen.h"
 #include "suite_text.h"
+#include "support/files.h"
+#include "support/screen.h"
 
 namespace fuzz {
 
@@ -104,11 +103,6 @@ inline long long saturate16(long long value) {
     return std::min<long long>(32767, std::max<long long>(-32768, value));
 }
 
-// A field of the print file as a 16-bit number.
-inline long long number16(const std::string& text) {
-    return config::to_int16(config::parse_number(text));
-}
-
 // Integer division rounding towards minus infinity.
 inline long long floor_div(long long a, long long b) {
     long long q = a / b;
@@ -147,34 +141,35 @@ inline RunModel model_run(const std::string& print_file, bool by_mail, bool prin
             continue;
         }
         if (line.compare(0, 3, "JUS") == 0) {
+            // Only the letter N asks for a fill: up to the column behind the first blank
+            // (the whole rest, which then reads as 0, when there is none), with the text
+            // between the first two backslashes, else the text behind the first one (or
+            // the whole rest) less the rest's last byte.
             const std::string rest = left_trimmed(line.substr(3));
             if (rest.empty() || rest[0] != 'N') continue;
-            std::size_t blank = rest.find(' ');
-            m.fill_column = number16(blank == std::string::npos ? rest : rest.substr(blank + 1));
-            std::size_t s1 = rest.find('\\');
-            std::size_t s2 = s1 == std::string::npos ? s1 : rest.find('\\', s1 + 1);
-            if (s2 != std::string::npos) {
-                m.fill_pattern = rest.substr(s1 + 1, s2 - s1 - 1);
-            } else {
-                std::string after = s1 == std::string::npos ? rest : rest.substr(s1 + 1);
-                m.fill_pattern = after.empty() ? after : after.substr(0, after.size() - 1);
-            }
+            const std::size_t blank = rest.find(' ');
+            m.fill_column = suite_number16(blank == std::string::npos ? rest : rest.substr(blank));
+            const std::vector<std::string> parts = split_at(rest, '\\');
+            m.fill_pattern = parts.size() > 2    ? parts[1]
+                             : parts.size() == 2 ? without_last(parts[1])
+                                                 : without_last(rest);
             continue;
         }
         if (trimmed(line).empty()) continue;
 
-        // A text line: column, text, feed count.
-        std::size_t p = line.find(',');
-        std::string rest = line;
-        if (p != std::string::npos) {
-            last_column = number16(line.substr(0, p));
-            rest = line.substr(p + 1);
+        // A text line: the column before the first comma (none: the last one stays), the
+        // feed count behind the last, the text between; with one comma or none the text is
+        // what follows the column less its last byte, and the feed count is read from it.
+        const std::vector<std::string> parts = split_at(line, ',');
+        if (parts.size() > 1) last_column = suite_number16(parts.front());
+        const long long feed = suite_number16(parts.back());
+        long long length = 0;
+        if (parts.size() > 2) {
+            for (std::size_t k = 1; k + 1 < parts.size(); ++k) length += parts[k].size() + 1;
+            length -= 1;  // the commas between the middle parts, not the one after the last
+        } else {
+            length = static_cast<long long>(without_last(parts.back()).size());
         }
-        std::size_t q = rest.rfind(',');
-        long long feed = number16(q == std::string::npos ? rest : rest.substr(q + 1));
-        long long length = q != std::string::npos ? static_cast<long long>(q)
-                           : rest.empty()         ? 0
-                                                  : static_cast<long long>(rest.size()) - 1;
         long long written = 0;
         if (last_column > m.column + 1) {
             written += last_column - m.column - 1;
@@ -207,7 +202,7 @@ inline RunModel model_run(const std::string& print_file, bool by_mail, bool prin
 // A short view of the bytes around an offset, for reports.
 inline std::string around(const std::string& bytes, std::size_t at) {
     std::size_t from = at < 30 ? 0 : at - 30;
-    return "offset " + std::to_string(at) + " in " + printable(bytes.substr(from, 70));
+    return "offset " + std::to_string(at) + " in " + zaltest::printable(bytes.substr(from, 70));
 }
 
 // True when bytes hold text at offset at.
@@ -304,7 +299,7 @@ inline std::string check_document(const std::string& doc, bool markup, const Run
                                           "  <META NAME='author' CONTENT='Jos\xC3\xA9'>\r\n"};
     for (const std::string& line : lines)
         if (header.find(line) == std::string::npos)
-            return "the header lacks the line " + printable(line);
+            return "the header lacks the line " + zaltest::printable(line);
     if (!markup && header.find("NAME='keywords'") != std::string::npos)
         return "the header has a keywords line without keywords";
 
@@ -334,16 +329,16 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
         return verdict;
     }
 
-    empty_dir(dir);
+    zaltest::empty_dir(dir);
     std::filesystem::create_directory(dir / "out");
-    write_bytes(dir / "zalprint.tmp", print_file);
+    zaltest::write_bytes(dir / "zalprint.tmp", print_file);
 
     config::SessionContext session;
     session.temp_dir = dir.string() + "\\";
     session.terminal_dir = session.temp_dir;
     session.title = markup ? " <SCRIPT>alert('t')</SCRIPT>& " : "  ";
     session.operator_name = markup ? "O'Brien <b>" : "Jos\x82";
-    session.colours = config::parse_colour_text(config::default_colour_text);
+    session.colours = {{{15, 0}, {7, 0}, {0, 7}, {0, 7}, {0, 7}}};  // the default colours
     if (c.options & 16) session.colours = {{{99, -1}, {-1, 99}, {0, 7}, {15, 15}, {16, -32768}}};
     config::RunOptions options;
     options.show_document = may_hand_off && (c.options & 4);
@@ -356,9 +351,9 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     const int rows = sizes[(c.options >> 5) & 3][0], columns = sizes[(c.options >> 5) & 3][1];
     const bool full_screen = rows == 25 && columns == 80;
     platform::memory_console_reset(rows, columns);
-    paint_screen(rows, columns);
+    zaltest::paint_screen();
     if (rows > 9) platform::console_set_cursor(9, 0);
-    const std::vector<platform::Cell> screen_before = screen_cells(rows, columns);
+    const std::vector<platform::Cell> screen_before = zaltest::whole_screen();
 
     console::Console con;
     console::console_open(con);
@@ -390,16 +385,16 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
                   counters(model.page_count, model.lines_in_page, model.column);
     } else if (document.fill_pattern != model.fill_pattern ||
                (!model.fill_pattern.empty() && document.fill_column != model.fill_column)) {
-        problem = "the pending fill is " + printable(document.fill_pattern) +
-                  " where the print file leaves " + printable(model.fill_pattern);
+        problem = "the pending fill is " + zaltest::printable(document.fill_pattern) +
+                  " where the print file leaves " + zaltest::printable(model.fill_pattern);
     }
     if (!problem.empty()) return verdict;
 
-    const std::set<std::string> temp_entries = entry_names(dir);
-    const std::set<std::string> out_entries = entry_names(dir / "out");
+    const std::set<std::string> temp_entries = zaltest::entry_names(dir);
+    const std::set<std::string> out_entries = zaltest::entry_names(dir / "out");
     if (temp_entries != std::set<std::string>{"out", "zalprint.tmp"}) {
         problem = "the temporary directory holds other files after the run";
-        for (const std::string& name : temp_entries) problem += " " + printable(name);
+        for (const std::string& name : temp_entries) problem += " " + zaltest::printable(name);
         return verdict;
     }
     if (!model.opened) {
@@ -412,17 +407,18 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
                        return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
                    });
     if (out_entries != std::set<std::string>{name} || !name_ok) {
-        problem = "the output directory does not hold just the document " + printable(name);
+        problem =
+            "the output directory does not hold just the document " + zaltest::printable(name);
         return verdict;
     }
-    problem = check_document(read_bytes(dir / "out" / name), markup, model);
+    problem = check_document(zaltest::read_bytes(dir / "out" / name), markup, model);
     if (!problem.empty()) return verdict;
 
     if (full_screen) {
         // The progress text may run past the box's right edge (row 24, columns 49-50): it
         // grows to the right and is not cut, and the restore covers the box only.
         std::string cell =
-            screen_difference(screen_before, screen_cells(rows, columns), columns, 23, 48, 49);
+            zaltest::screen_difference(screen_before, zaltest::whole_screen(), columns, 23, 48, 49);
         if (!cell.empty()) problem = "the screen is not restored at " + cell;
         platform::ConsoleInfo info = platform::console_info();
         if (problem.empty() && (info.cursor_row != 9 || info.cursor_column != 0))
@@ -436,7 +432,7 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
 inline RunVerdict check_run_case(const std::filesystem::path& dir, const RunCase& c,
                                  bool may_hand_off) {
     RunVerdict verdict = run_and_judge(dir, c, may_hand_off);
-    empty_dir(dir);
+    zaltest::empty_dir(dir);
     return verdict;
 }
 

@@ -1,9 +1,12 @@
 // The suite's text-file rules, written out once more for the fuzz checks so
 // that they judge the program by the rules and not by its own code: lines
 // end at CR or CR LF (a LF alone is an ordinary byte), Ctrl-Z ends the file,
-// blanks are spaces only, and seven OEM letters have capitals besides a-z.
+// blanks are spaces only, seven OEM letters have capitals besides a-z, and
+// the number rule with its 16-bit rounding.
 #pragma once
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,84 @@ inline std::string upper_suite(std::string text) {
         }
     }
     return text;
+}
+
+// The number at the start of a text: after spaces, tabs, CR and LF, either "&" with a
+// radix letter (H 16, O or Q 8, B 2, any case) and digits of that radix, or an optional
+// sign, decimal digits with at most one ".", and an optional exponent (E or D, any case,
+// an optional sign, digits). 0 when no digit is read. The decimal form is handed to the C
+// library's strtod as a plain "digits.digitsEexponent" text.
+inline double suite_number(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return 0;
+    if (text[i] == '&') {
+        const char letter = i + 1 < text.size() ? text[i + 1] : '\0';
+        const std::string letters = "HhOoQqBb";
+        const std::size_t which = letters.find(letter);
+        if (letter == '\0' || which == std::string::npos) return 0;
+        const int radix = which < 2 ? 16 : which < 6 ? 8 : 2;
+        const std::string digits = std::string("0123456789ABCDEF").substr(0, radix);
+        double value = 0;
+        for (i += 2; i < text.size(); ++i) {
+            char c = text[i];
+            if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+            const std::size_t d = digits.find(c);
+            if (d == std::string::npos) break;
+            value = value * radix + static_cast<double>(d);
+        }
+        return value;
+    }
+    std::string number;  // what strtod reads
+    if (text[i] == '+' || text[i] == '-') number += text[i++];
+    bool point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && !point) {
+            point = true;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            digit = true;
+        } else {
+            break;
+        }
+        number += text[i];
+    }
+    if (!digit) return 0;
+    if (i < text.size() && std::string("EeDd").find(text[i]) != std::string::npos) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+        const std::size_t first = j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') exponent += text[j++];
+        if (j > first) number += exponent;
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+// A number by the number rule as the system stores it: rounded to the nearest integer, a
+// half to the even one, and kept within the 16-bit signed range.
+inline long long suite_number16(const std::string& text) {
+    const double value = suite_number(text);
+    if (std::isnan(value)) return 0;
+    if (value >= 32767) return 32767;
+    if (value <= -32768) return -32768;
+    return static_cast<long long>(std::nearbyint(value));  // the default mode: half to even
+}
+
+// The text split at every byte sep: one part more than there are seps.
+inline std::vector<std::string> split_at(const std::string& text, char sep) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == sep) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+// The text without its last byte (empty stays empty).
+inline std::string without_last(const std::string& text) {
+    return text.empty() ? text : text.substr(0, text.size() - 1);
 }
 
 }  // namespace fuzz

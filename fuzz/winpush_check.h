@@ -12,8 +12,8 @@
 #include "console/console.h"
 #include "console/window_stack.h"
 #include "platform/platform.h"
-#include "scratch.h"
-#include "screen.h"
+#include "support/files.h"
+#include "support/screen.h"
 
 namespace fuzz {
 
@@ -99,22 +99,22 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     const std::string record = other_program_record();
     const std::string before = c.header + record + c.fuzzed;
     const std::int64_t end = header_value(c.header);
-    write_bytes(file, before);
+    zaltest::write_bytes(file, before);
 
     platform::memory_console_reset(25, 80);
-    paint_screen(25, 80);
+    zaltest::paint_screen();
     platform::console_set_cursor(9, 0);
     console::Console con;
     console::console_open(con);
     con.window = {23, 34, 25, 48, c.open_count};
     const console::ActiveWindow window_before = con.window;
-    const std::vector<platform::Cell> screen_before = screen_cells(25, 80);
+    const std::vector<platform::Cell> screen_before = zaltest::whole_screen();
 
     // 1. One pop.
     console::pop_window(con, temp_dir);
     console::console_flush(con);
-    const bool present = file_present(file);
-    const std::string after = present ? read_bytes(file) : std::string();
+    const bool present = zaltest::file_present(file);
+    const std::string after = present ? zaltest::read_bytes(file) : std::string();
     const bool pops_other = c.open_count != 0 && end == other_record_end();
     if (!present) {
         if (c.open_count == 0) return "a pop without a push of this run deleted the stack";
@@ -131,7 +131,7 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     } else if (after.compare(0, 4, before, 0, 4) == 0) {
         if (!same_window(con.window, window_before))
             return "a pop that took nothing off the stack changed the active window";
-        std::string cell = screen_difference(screen_before, screen_cells(25, 80), 80);
+        std::string cell = zaltest::screen_difference(screen_before, zaltest::whole_screen(), 80);
         if (!cell.empty())
             return "a pop that took nothing off the stack changed the screen at " + cell;
     } else {
@@ -145,7 +145,7 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     }
     if (pops_other) {
         // The other program's record was the top one: its cells and cursor come back.
-        const std::vector<platform::Cell> screen = screen_cells(25, 80);
+        const std::vector<platform::Cell> screen = zaltest::whole_screen();
         for (int i = 0; i < 3 * 11; ++i) {
             const platform::Cell& cell =
                 screen[static_cast<std::size_t>((4 + i / 11) * 80 + 9 + i % 11)];
@@ -159,16 +159,16 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     }
 
     // 2. A push and pop pair on what the pop left.
-    const bool present2 = file_present(file);
-    const std::string before2 = present2 ? read_bytes(file) : std::string();
+    const bool present2 = zaltest::file_present(file);
+    const std::string before2 = present2 ? zaltest::read_bytes(file) : std::string();
     const console::ActiveWindow window2 = con.window;
-    const std::vector<platform::Cell> screen2 = screen_cells(25, 80);
+    const std::vector<platform::Cell> screen2 = zaltest::whole_screen();
     const platform::ConsoleInfo cursor2 = platform::console_info();
     console::push_window(con, temp_dir, 23, 34, 25, 48);
     console::pop_window(con, temp_dir);
     console::console_flush(con);
-    const bool present3 = file_present(file);
-    const std::string after2 = present3 ? read_bytes(file) : std::string();
+    const bool present3 = zaltest::file_present(file);
+    const std::string after2 = present3 ? zaltest::read_bytes(file) : std::string();
     bool restored = true;  // the pair saved and restored the region
     if (present2 && before2.size() < 4) return "the pop shortened the file to its header";
     if (!present2 || header_value(before2) == 5) {
@@ -196,24 +196,25 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     if (restored) {
         if (!same_window(con.window, window2))
             return "a push and pop pair did not bring back the active window";
-        std::string cell = screen_difference(screen2, screen_cells(25, 80), 80);
+        std::string cell = zaltest::screen_difference(screen2, zaltest::whole_screen(), 80);
         if (!cell.empty()) return "a push and pop pair did not restore the screen at " + cell;
         platform::ConsoleInfo info = platform::console_info();
         if (info.cursor_row != cursor2.cursor_row || info.cursor_column != cursor2.cursor_column)
             return "a push and pop pair did not bring the cursor back";
     }
 
-    std::set<std::string> names = entry_names(dir);
+    std::set<std::string> names = zaltest::entry_names(dir);
     names.erase("WinPush.tmp");
-    if (!names.empty()) return "the window stack wrote another file: " + printable(*names.begin());
+    if (!names.empty())
+        return "the window stack wrote another file: " + zaltest::printable(*names.begin());
     return {};
 }
 
 // Runs the steps in dir (empty before and after) and returns the first rule broken (empty: none).
 inline std::string check_winpush_case(const std::filesystem::path& dir, const WinpushCase& c) {
-    empty_dir(dir);
+    zaltest::empty_dir(dir);
     std::string problem = check_winpush_steps(dir, c);
-    empty_dir(dir);
+    zaltest::empty_dir(dir);
     return problem;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and runs
-# each for a bounded time on a copy of its committed seed corpus, one fuzzer
-# at a time. Prints the executions each reached; exits non-zero on any finding
-# (the failing inputs are kept in build/fuzz/work/<run>/<target>/findings/;
-# the folders of runs without findings are removed again).
+# each for a bounded time on a copy of its committed seed corpus and former
+# failures (fuzz/regressions), one fuzzer at a time. Prints the executions
+# each reached; exits non-zero on any finding (the failing inputs are kept in
+# build/fuzz/work/<run>/<target>/findings/; the folders of runs without
+# findings are removed again).
 #   scripts/fuzz.sh [seconds per fuzzer, default 60] [target...]
 set -eu
 cd "$(dirname "$0")/.."
@@ -30,6 +31,8 @@ for target in "${targets[@]}"; do
     work=$run/$target
     mkdir -p "$work/corpus" "$work/findings"
     cp fuzz/corpus/"$target"/* "$work/corpus/"
+    # The inputs a target once failed on seed it as well.
+    if [ -d fuzz/regressions/"$target" ]; then cp fuzz/regressions/"$target"/* "$work/corpus/"; fi
     dict=()
     [ -f fuzz/"$target".dict ] && dict=(-dict=fuzz/"$target".dict)
     # The program's own leaks are findings too; stop at the first finding.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the test wine prefix (WINEPREFIX) once and readies it for a test run:
-#   wine-prefix.sh WINE          make the prefix, start its server and services
+#   wine-prefix.sh WINE          make the prefix, start its server and services,
+#                                name COMSPEC in its registry as %ZALPRINT_COMSPEC%
 #   wine-prefix.sh WINE stop     end the prefix's server and services
 # The first wine program of a prefix starts wine's services, which inherit
 # its standard output and error and keep them open until the server ends. A
@@ -28,4 +29,9 @@ fi
 [ -f "$WINEPREFIX/system.reg" ]
 "$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
 "$wine" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+# wine takes COMSPEC from the prefix's registry, not from the Unix
+# environment: there it is named once as %ZALPRINT_COMSPEC%, which wine
+# expands from the environment of each run (tests/pylib/zaltest.py).
+"$wine" reg add 'HKCU\Environment' /v COMSPEC /t REG_EXPAND_SZ /d '%ZALPRINT_COMSPEC%' /f \
+    </dev/null >/dev/null 2>&1
 echo "wine prefix ready: $WINEPREFIX"

@@ -1,6 +1,6 @@
 // The main sequence of a run, its completion with the mail hand-off, and the
 // one way the system starts another program.
-#include "config/run.h"
+#include "config/run_internal.h"
 #include "config/session.h"
 #include "console/console.h"
 #include "hta/document.h"

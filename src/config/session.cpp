@@ -1,5 +1,5 @@
 // Start-up: the session context from the environment, Sessio.ini and VeskTerm.ini.
-#include "config/session.h"
+#include "config/session_internal.h"
 
 #include "config/ini.h"
 #include "config/text_rules.h"

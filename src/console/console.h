@@ -66,12 +66,6 @@ struct WindowSize {
     std::int16_t rows = 0, columns = 0;
 };
 
-// One cell as read back from the console: a UTF-16 unit and its attribute word.
-struct ScreenCell {
-    char16_t ch = u' ';
-    std::uint16_t attribute = 7;
-};
-
 // ---- Primitives --------------------------------------------------------------
 
 // Attaches to the process's console and reads its sizes and cursor.
@@ -86,16 +80,13 @@ void console_set_colour(Console& console, int foreground, int background);
 void console_write(Console& console, std::string_view text);
 // Writes count blanks as console_write would.
 void console_write_blanks(Console& console, int count);
-// The character of a cell as a UTF-16 unit.
-char16_t console_read_char(Console& console, int row, int column);
-// The attribute word of a cell.
-std::uint16_t console_read_attribute(Console& console, int row, int column);
 // Reads count cells of one row from (row, column) in one call; cells off the
 // buffer read as blanks in colour 7.
-std::vector<ScreenCell> console_read_row(Console& console, int row, int column, int count);
+std::vector<platform::Cell> console_read_row(Console& console, int row, int column, int count);
 // Writes cells at (row, column) of one row as they are, clipped to the buffer,
 // without moving the cursor or touching the current colour.
-void console_put_row(Console& console, int row, int column, const std::vector<ScreenCell>& cells);
+void console_put_row(Console& console, int row, int column,
+                     const std::vector<platform::Cell>& cells);
 // The cursor's 1-based row.
 int console_cursor_row(const Console& console);
 // The cursor's 1-based column.

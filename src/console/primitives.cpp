@@ -3,7 +3,7 @@
 // console only in console_flush; cells go out as one call per row run.
 #include <algorithm>
 
-#include "console/console.h"
+#include "console/console_internal.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -125,8 +125,8 @@ void console_write_blanks(Console& console, int count) {
 
 // Reads count cells of one row from (row, column) in one call; cells off the
 // buffer read as blanks in colour 7.
-std::vector<ScreenCell> console_read_row(Console& console, int row, int column, int count) {
-    std::vector<ScreenCell> cells(static_cast<std::size_t>(std::max(count, 0)));
+std::vector<platform::Cell> console_read_row(Console& console, int row, int column, int count) {
+    std::vector<platform::Cell> cells(static_cast<std::size_t>(std::max(count, 0)));
     if (!usable(console) || count < 1) return cells;
     const ScreenState& s = console.screen;
     if (row < 1 || row > s.buffer_rows) return cells;
@@ -134,17 +134,15 @@ std::vector<ScreenCell> console_read_row(Console& console, int row, int column, 
     const long long wanted_last = static_cast<long long>(column) + count - 1;
     const int last = static_cast<int>(std::min<long long>(wanted_last, s.buffer_columns));
     if (first > last) return cells;
-    std::vector<platform::Cell> raw(static_cast<std::size_t>(last - first + 1));
-    platform::console_read_cells(row - 1, first - 1, raw.data(), static_cast<int>(raw.size()));
-    for (std::size_t i = 0; i < raw.size(); ++i)
-        cells[static_cast<std::size_t>(first - column) + i] =
-            ScreenCell{raw[i].ch, raw[i].attribute};
+    platform::console_read_cells(
+        row - 1, first - 1, &cells[static_cast<std::size_t>(first - column)], last - first + 1);
     return cells;
 }
 
 // Writes cells at (row, column) of one row as they are, clipped to the buffer,
 // without moving the cursor or touching the current colour.
-void console_put_row(Console& console, int row, int column, const std::vector<ScreenCell>& cells) {
+void console_put_row(Console& console, int row, int column,
+                     const std::vector<platform::Cell>& cells) {
     if (!usable(console) || cells.empty()) return;
     const ScreenState& s = console.screen;
     if (row < 1 || row > s.buffer_rows) return;
@@ -153,12 +151,8 @@ void console_put_row(Console& console, int row, int column, const std::vector<Sc
     const int first = std::max(column, 1);
     const int last = static_cast<int>(std::min<long long>(wanted_last, s.buffer_columns));
     if (first > last) return;
-    std::vector<platform::Cell> raw(static_cast<std::size_t>(last - first + 1));
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const ScreenCell& cell = cells[static_cast<std::size_t>(first - column) + i];
-        raw[i] = platform::Cell{cell.ch, cell.attribute};
-    }
-    platform::console_write_cells(row - 1, first - 1, raw.data(), static_cast<int>(raw.size()));
+    platform::console_write_cells(
+        row - 1, first - 1, &cells[static_cast<std::size_t>(first - column)], last - first + 1);
 }
 
 // The character of a cell as a UTF-16 unit.

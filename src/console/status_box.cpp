@@ -2,10 +2,9 @@
 // box at rows 23-25, columns 34-48, over a saved screen region. The progress
 // text is formatted in place and written only when writing it would change
 // the screen.
-#include "console/status_box.h"
-
 #include <cstring>
 
+#include "console/status_box_internal.h"
 #include "console/window_stack.h"
 
 namespace console {

@@ -3,15 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "config/session.h"
 #include "console/console.h"
 
 namespace console {
 
-// The progress text: pages right-aligned in 5, " / ", lines right-aligned in 3.
-std::string progress_text(std::int16_t pages, std::int16_t lines);
 // Saves the region under the box and draws the empty box with its caption.
 void open_status_box(Console& console, const config::SessionContext& session);
 // Rewrites the progress text.

@@ -5,7 +5,7 @@
 // with the suite's other programs, so a record that does not hold together is
 // never trusted: nothing is read or written outside the file and the records
 // below the top one are never touched.
-#include "console/window_stack.h"
+#include "console/window_stack_internal.h"
 
 #include <cstdint>
 #include <limits>
@@ -132,10 +132,10 @@ void place_behind_cell(Console& console, int row, int column) {
 // the cursor and colour as restoring them cell by cell would.
 void restore_cells(Console& console, const WindowRecord& record) {
     const int columns = record.right - record.left + 1;
-    std::vector<ScreenCell> row_cells(static_cast<std::size_t>(columns));
+    std::vector<platform::Cell> row_cells(static_cast<std::size_t>(columns));
     std::size_t next = 0;
     for (int row = record.top; row <= record.bottom; ++row) {
-        for (ScreenCell& cell : row_cells) {
+        for (platform::Cell& cell : row_cells) {
             const std::u16string unit = platform::oem_to_utf16(record.cells.substr(next, 1));
             cell.ch = unit.empty() ? u'?' : unit[0];
             cell.attribute = static_cast<unsigned char>(record.cells[next + 1]);
@@ -167,7 +167,7 @@ std::string build_record(Console& console, int top, int left, int bottom, int ri
         record += zero_padded(value, 2);
     const int columns = right - left + 1;
     for (int row = top; row <= bottom; ++row) {
-        for (const ScreenCell& cell : console_read_row(console, row, left, columns)) {
+        for (const platform::Cell& cell : console_read_row(console, row, left, columns)) {
             record += oem_cell_byte(cell.ch);
             record += static_cast<char>(cell.attribute & 0xFF);
         }

@@ -9,8 +9,6 @@
 
 namespace console {
 
-// A whole number as exactly width decimal digits, without sign, zero-padded.
-std::string zero_padded(long long value, int width);
 // Saves a screen region and the cursor as the top record and makes it the
 // active window. Refused, changing nothing, when a corner lies off the console
 // or above 99, or the corners are inverted. On a stack file whose top does not

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "config/text_rules.h"
-#include "fsutil/files.h"
+#include "fsutil/files_internal.h"
 
 namespace fsutil {
 

@@ -1,6 +1,6 @@
 // Directory paths and the existence test for ordinary files.
 #include "config/text_rules.h"
-#include "fsutil/files.h"
+#include "fsutil/files_internal.h"
 
 namespace fsutil {
 

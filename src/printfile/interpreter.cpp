@@ -1,6 +1,6 @@
 // The interpreter loop: reads zalprint.tmp, applies the SEND switch and hands
 // every other line to the document writer, keeping the status box up to date.
-#include "printfile/interpreter.h"
+#include "printfile/interpreter_internal.h"
 
 #include <cstdint>
 #include <string>

@@ -2,10 +2,6 @@
 // document writer and the status box.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "config/run.h"
 #include "config/session.h"
 #include "console/console.h"
@@ -13,22 +9,6 @@
 
 namespace printfile {
 
-enum class LineKind { send, device, page, style, jus, blank, text };
-
-// The kind of a line while output is on (SEND is recognised first in any case).
-LineKind classify_line(std::string_view line);
-// The first field of a SEND line, trimmed.
-std::string send_first_field(std::string_view line);
-// The device letter of a DEVICE line: its seventh byte, empty when it has none.
-std::string device_letter(std::string_view line);
-// The command of a style line: what follows the "*", trimmed and upper-cased.
-std::string style_command(std::string_view line);
-// The fields of a JUS line; false when it requests no fill.
-bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::string& pattern);
-// The fields of a text line; last_column keeps its value when the line has no
-// comma. text views the line's bytes.
-void parse_text_line(std::string_view line, std::int16_t& last_column, std::string_view& text,
-                     std::int16_t& feed_count);
 // Names the document, shows the status box, handles every line of the print
 // file, removes the box and closes the document. Text lines are written in
 // place (hta::write_text_in_place), so the stack is left as it is.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "config/text_rules.h"
-#include "printfile/interpreter.h"
+#include "printfile/interpreter_internal.h"
 
 namespace printfile {
 namespace {

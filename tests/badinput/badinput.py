@@ -20,29 +20,19 @@ clears) COMSPEC first.
 
 import argparse
 import dataclasses
-import hashlib
 import os
 import random
 import re
-import shlex
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 from typing import Callable, Dict, List, Optional
 
-HEADER_START = b"<HTML XMLNS:IE>\r\n\r\n<HEAD>\r\n"
-BODY_START = b"<BODY><PRE>\r\n"
-FOOTER = b"</PRE></BODY>\r\n\r\n</HTML>\r\n"
-SEPARATOR = b"<DIV CLASS='salt'>&nbsp;</DIV>\r\n"
-DOC_NAME = re.compile(r"^[0-9A-Z]{8}\.hta$")
-DIR = "<directory>"  # a fixture entry that is a directory, not a file
-FIFO = "<named pipe>"  # native only: a fixture entry that is a named pipe
-ZERO = "<link to /dev/zero>"  # native only: a fixture entry that reads without end
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import zaltest  # noqa: E402
+from zaltest import DIR, FIFO, SEPARATOR, ZERO, Document as Doc, ini  # noqa: E402
 
-# Where each role of the suite lives inside a row's folder, unless the row moves it.
-ROLES = {"tmp": "tmp", "term": "term", "exe": "exe", "cwd": "cwd"}
+DOC_NAME = re.compile(r"^[0-9A-Z]{8}\.hta$")
 
 BASE_FILES = {
     "tmp/Sessio.ini": b"[Menu]\r\nTitol=Prova\r\nOperador=Operari\r\n",
@@ -50,22 +40,6 @@ BASE_FILES = {
     "term/ZALPRINT.INI": b"[Entrada]\r\nPerCorreu=0\r\n",
     "tmp/zalprint.tmp": b"DEVICE P\r\nPAGE 1\r\n5,HOLA,1\r\n",
 }
-
-
-@dataclasses.dataclass
-class Doc:
-    """A finished document split into its three parts."""
-
-    raw: bytes
-    header: bytes
-    body: bytes
-
-    def header_line(self, prefix: bytes) -> Optional[bytes]:
-        """The first header line that begins with prefix, None when there is none."""
-        for line in self.header.split(b"\r\n"):
-            if line.startswith(prefix):
-                return line
-        return None
 
 
 Check = Callable[[Doc], List[str]]
@@ -112,7 +86,7 @@ def absent(*pieces: bytes) -> Check:
 
 def header_has(*lines: bytes) -> Check:
     def check(doc: Doc) -> List[str]:
-        have = doc.header.split(b"\r\n")
+        have = doc.head.split(b"\r\n")
         return [f"header lacks the line {line[:100]!r}" for line in lines if line not in have]
     return check
 
@@ -136,17 +110,17 @@ def body_free_of(*chars: bytes) -> Check:
 
 def complete_document(raw: bytes) -> (Optional[Doc], List[str]):
     """Checks that raw is a whole document and splits it; the faults found."""
+    doc = zaltest.split_document(raw)
     errors = []
-    if not raw.startswith(HEADER_START):
+    if not raw.startswith(zaltest.HEADER_START):
         errors.append(f"does not begin with the header: {raw[:40]!r}")
-    if not raw.endswith(FOOTER):
+    if not raw.endswith(zaltest.FOOTER):
         errors.append(f"does not end with the footer: {raw[-40:]!r}")
-    at = raw.find(BODY_START)
-    if at < 0 or errors:
-        return None, errors + ([] if at >= 0 else ["no <BODY><PRE> line"])
-    header = raw[: at + len(BODY_START)]
-    doc = Doc(raw, header, raw[len(header): len(raw) - len(FOOTER)])
-    lines = header.count(b"\r\n")
+    if doc.head == raw:
+        errors.append("no <BODY><PRE> line")
+    if errors or not doc.complete:
+        return None, errors
+    lines = doc.head.count(b"\r\n")
     want = 123 if doc.header_line(b"  <META NAME='keywords'") is not None else 122
     if lines != want:
         errors.append(f"header has {lines} lines, want {want}")
@@ -199,10 +173,6 @@ PURE_GARBAGE = garbage(256 * 1024, 1)
 assert b"DEVICE" not in PURE_GARBAGE
 MB = 1024 * 1024
 CP858_OUT = "Sortida ç d'Alòs"  # a directory name with letters beyond ASCII
-
-
-def ini(*lines: bytes) -> bytes:
-    return b"".join(line + b"\r\n" for line in lines)
 
 
 def rows() -> List[Row]:
@@ -347,7 +317,7 @@ def rows() -> List[Row]:
 
 
 class Target:
-    """How a row's paths are written and how the program is run: natively or under wine."""
+    """The program under test and where the rows' suite folders live."""
 
     def __init__(self, program: str, wine: Optional[str], work: str):
         self.program = os.path.abspath(program)
@@ -371,143 +341,54 @@ class Target:
             os.chmod(copy, 0o755)
         return copy
 
-    def path(self, unix_path: str) -> str:
-        """A folder as the program sees it."""
-        if not self.wine:
-            return unix_path
-        return "Z:" + unix_path.replace("/", "\\")
-
-    def run(self, env: Dict[str, str], cwd: str, comspec: Optional[str], as_nobody: bool,
-            timeout: float):
-        if self.wine:
-            # The prefix's registry decides COMSPEC: set it in a batch file before the program.
-            batch = os.path.join(self.work, "run.cmd")
-            with open(batch, "wb") as f:
-                f.write(b"@echo off\r\nset COMSPEC=" + (comspec or "").encode("ascii")
-                        + b"\r\n\"" + self.path(self.program).encode("ascii") + b"\"\r\n"
-                        + b"exit /b %ERRORLEVEL%\r\n")
-            # On wine's console of 80 x 25 cells (a pseudo-terminal), as the suite runs it,
-            # so that the status box and the window-stack file take part in every row.
-            argv = ["script", "-qec", "stty cols 80 rows 25; exec " + shlex.quote(self.wine)
-                    + " cmd /c " + shlex.quote(self.path(batch)), "/dev/null"]
-        else:
-            if comspec is not None:
-                env["COMSPEC"] = comspec
-            argv = [self.program]
-            if as_nobody and os.geteuid() == 0:
-                argv = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                        self.nobody_program()]
-        proc = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                start_new_session=True)
-        try:
-            out, err = proc.communicate(timeout=timeout)
-            return proc.returncode, err.decode("utf-8", "replace"), False
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.communicate()
-            return None, "", True
-
-
-class Context:
-    """The paths of one row's folder, for fixtures that name them."""
-
-    def __init__(self, root: str, layout: Dict[str, str], target: Target):
-        self.root = root
-        self.layout = layout
-        self.target = target
-
-    def local(self, rel: str) -> str:
-        """The Unix path of a role-relative name such as "tmp/Sessio.ini"."""
-        role, _, rest = rel.partition("/")
-        base = self.layout.get(role, role)
-        return os.path.join(self.root, base, rest) if rest else os.path.join(self.root, base)
-
-    def oem(self, rel: str) -> bytes:
-        """A path as the INI files of the suite hold it: OEM bytes, "\\" separators."""
-        return self.target.path(self.local(rel)).replace("/", "\\").encode("cp858")
-
-
-def snapshot(root: str) -> Dict[str, str]:
-    """Every entry under root with the digest of its content ("dir" for folders)."""
-    seen = {}
-    for top, dirs, files in os.walk(root):
-        for d in dirs:
-            seen[os.path.relpath(os.path.join(top, d), root)] = "dir"
-        for f in files:
-            p = os.path.join(top, f)
-            if os.path.islink(p) or not os.path.isfile(p):
-                seen[os.path.relpath(p, root)] = "special"  # a pipe or device is never read
-                continue
-            with open(p, "rb") as fh:
-                seen[os.path.relpath(p, root)] = hashlib.sha256(fh.read()).hexdigest()
-    return seen
-
 
 def run_row(row: Row, target: Target, index: int, timeout: float) -> List[str]:
     nobody = row.as_nobody and not target.wine and os.geteuid() == 0
     root = os.path.join(target.nobody_work() if nobody else target.work, f"row{index:02d}")
-    layout = dict(ROLES, **row.layout)
-    ctx = Context(root, layout, target)
-    for role in ROLES:
-        os.makedirs(ctx.local(role), exist_ok=True)
-    files = dict(BASE_FILES, **row.files)
-    for rel, content in files.items():
-        if content is None:
-            continue
-        path = ctx.local(rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        if content is DIR:
-            os.makedirs(path, exist_ok=True)
-            continue
-        if content is FIFO:
-            os.mkfifo(path)
-            continue
-        if content is ZERO:
-            os.symlink("/dev/zero", path)
-            continue
-        with open(path, "wb") as f:
-            f.write(content(ctx) if callable(content) else content)
+    os.makedirs(root)
+    suite = zaltest.SuiteFolder(root, target.wine, row.layout)
+    for rel, content in dict(BASE_FILES, **row.files).items():
+        suite.write(rel, content)
     if row.as_nobody:
         for top, dirs, _ in os.walk(root):
             for d in dirs:
                 os.chmod(os.path.join(top, d), 0o777)
         os.chmod(root, 0o777)
     for rel, mode in row.modes.items():
-        os.chmod(ctx.local(rel), mode)
+        os.chmod(suite.local(rel), mode)
 
-    env = {k: v for k, v in os.environ.items() if k not in ("ZALTMP", "TERM", "ZALEXE", "COMSPEC")}
-    env["ZALTMP"] = target.path(ctx.local("tmp"))
-    env["TERM"] = target.path(ctx.local("term"))
-    env["ZALEXE"] = target.path(ctx.local("exe")) + ("\\" if target.wine else "/")
+    # A command interpreter that starts nothing harmful: cmd.exe under wine, true natively.
+    comspec = None if row.comspec_unset else (
+        "C:\\windows\\system32\\cmd.exe" if target.wine else "/bin/true")
+    env = suite.env(comspec=comspec)
     for key, value in row.env.items():
         if value is None:
             env.pop(key, None)
         else:
-            env[key] = value(ctx) if callable(value) else value
-    if row.comspec_unset:
-        comspec = None if not target.wine else ""
-        env.pop("COMSPEC", None)
-    else:
-        comspec = "C:\\windows\\system32\\cmd.exe" if target.wine else "/bin/true"
+            env[key] = value(suite) if callable(value) else value
 
-    before = snapshot(root)
-    code, err, timed_out = target.run(env, ctx.local("cwd"), comspec, row.as_nobody, timeout)
-    after = snapshot(root)
+    before = zaltest.snapshot(root)
+    # Under wine on its console of 80 x 25 cells, as the suite runs it, so that
+    # the status box and the window-stack file take part in every row.
+    result = suite.run(target.nobody_program() if nobody else target.program, env,
+                       console=bool(target.wine), timeout=timeout,
+                       user=65534 if nobody else None)
+    after = zaltest.snapshot(root)
 
     errors = []
-    if timed_out:
+    if result.timed_out:
         return [f"no end within {timeout:.0f} s"]
-    if code != 0:
-        errors.append(f"exit code {code}; stderr: {err[-2000:]}")
+    if result.code != 0:
+        errors.append(f"exit code {result.code}; stderr: "
+                      f"{result.stderr.decode('utf-8', 'replace')[-2000:]}")
     for rel in sorted(set(before) - set(after)):
         errors.append(f"removed {rel}")
     for rel in sorted(set(before) & set(after)):
         if before[rel] != after[rel]:
             errors.append(f"changed {rel}")
     created = sorted(set(after) - set(before))
-    allowed_dirs = {os.path.relpath(ctx.local(d), root) for d in row.new_dirs}
-    doc_dir = None if row.expect is None else os.path.relpath(ctx.local(row.expect), root)
+    allowed_dirs = {os.path.relpath(suite.local(d), root) for d in row.new_dirs}
+    doc_dir = None if row.expect is None else os.path.relpath(suite.local(row.expect), root)
     if doc_dir is not None:
         allowed_dirs.add(doc_dir)
     docs = [rel for rel in created

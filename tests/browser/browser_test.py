@@ -27,11 +27,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-from typing import Dict, List, Tuple
+from typing import List
 
-SEPARATOR = "<DIV CLASS='salt'>&nbsp;</DIV>\r\n"
-BODY_START = "<BODY><PRE>\r\n"
-FOOTER = "</PRE></BODY>\r\n\r\n</HTML>\r\n"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import zaltest  # noqa: E402
+
 TIMEOUT = 180
 
 FONTS_CONF = """<?xml version="1.0"?>
@@ -59,16 +59,18 @@ def tool(name: str) -> str:
 def run_zalprint(program: str, suite: str, work: str) -> str:
     """Runs zalprint on a copy of a suite folder (terminal folder T01) and
     returns the document it made. COMSPEC is /bin/true: nothing is handed on."""
-    folder = os.path.join(work, os.path.basename(os.path.normpath(suite)))
-    shutil.copytree(suite, folder)
-    env = dict(os.environ, ZALTMP=folder, TERM=os.path.join(folder, "T01"),
-               ZALEXE=folder + "/", COMSPEC="/bin/true")
-    subprocess.run([program], env=env, cwd=folder, stdin=subprocess.DEVNULL, check=True,
-                   timeout=TIMEOUT)
-    docs = [f for f in os.listdir(folder) if f.endswith(".hta")]
+    name = os.path.basename(os.path.normpath(suite))
+    os.makedirs(work, exist_ok=True)
+    folder = zaltest.SuiteFolder(work, layout={"tmp": name, "term": name + "/T01", "exe": name,
+                                               "cwd": name})
+    folder.copy_from(suite)
+    result = folder.run(program, folder.env(comspec="/bin/true"), timeout=TIMEOUT)
+    if result.code != 0:
+        sys.exit(f"browser test: zalprint ended with {result.code} in {folder.local('tmp')}")
+    docs = folder.documents()
     if len(docs) != 1:
-        sys.exit(f"browser test: want one document in {folder}, found {docs}")
-    return os.path.join(folder, docs[0])
+        sys.exit(f"browser test: want one document in {folder.local('tmp')}, found {docs}")
+    return folder.local("tmp/" + docs[0])
 
 
 def started_pages(suite: str) -> int:
@@ -102,7 +104,7 @@ def write_generated_suite(folder: str, pages: int) -> None:
 
     def write(name: str, lines: List[str]) -> None:
         with open(os.path.join(folder, name), "wb") as f:
-            f.write("".join(line + "\r\n" for line in lines).encode("cp858"))
+            f.write(zaltest.ini(*(line.encode("cp858") for line in lines)))
 
     write("Sessio.ini", ["[Menu]", "Titol=Prova de pàgines", "Operador=Núria Ferrés"])
     write("ZalPrint.ini", ["[Opcions]", "Mostrar=N"])
@@ -117,8 +119,7 @@ def write_generated_suite(folder: str, pages: int) -> None:
                     f"42,{n * 3},0", f"48,{n % 7 + 1},{n:02d} €,1"]
         src += ["1,└" + "─" * 40 + "┘,1", "1,======== Total de la pàgina,1",
                 "*B", f"30,{p * 100},00 €,1", "*B", "1,Fi,2"]
-    with open(os.path.join(folder, "zalprint.tmp"), "wb") as f:
-        f.write("".join(line + "\r\n" for line in src).encode("cp858"))
+    write("zalprint.tmp", src)
 
 
 # ---- the browser and poppler ------------------------------------------------
@@ -172,10 +173,11 @@ def pdf_fonts(pdf: str) -> List[str]:
 
 def document_pages(document: str) -> List[List[str]]:
     """The text lines of each page of the document's body, as a reader sees them."""
-    text = open(document, "rb").read().decode("utf-8")
-    body = text[text.index(BODY_START) + len(BODY_START): text.rindex(FOOTER)]
+    doc = zaltest.read_document(document)
+    if not doc.complete:
+        sys.exit(f"browser test: {document} is not a complete document")
     pages = []
-    for page in body.split(SEPARATOR):
+    for page in doc.body.decode("utf-8").split(zaltest.SEPARATOR.decode("ascii")):
         plain = html.unescape(re.sub(r"<[^>]*>", "", page))
         pages.append(lines_of(plain))
     return pages

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/ini.h"
-#include "config_test_support.h"
+#include "support/files.h"
 
 namespace {
 

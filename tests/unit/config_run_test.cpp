@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "config/run.h"
-#include "config_test_support.h"
+#include "config/run_internal.h"
 #include "hta/document.h"
 #include "platform/platform.h"
+#include "support/suite.h"
 
 namespace {
 
@@ -39,6 +39,8 @@ TEST(RunOptions, ReadFromBothOptionFiles) {
         {"Mostrar= N", "[Opcions]\r\nMostrar= N\r\n", "", true, "{T}", "", 0, 0},
         {"Mostrar=N ;x", "[Opcions]\r\nMostrar=N ;x\r\n", "", true, "{T}", "", 0, 0},
         {"Keywords", "[Opcions]\r\nKeywords=a, b\r\n", "", true, "{T}", "a, b", 0, 0},
+        {"Keywords of blanks stay blanks", "[Opcions]\r\nKeywords=   \r\n", "", true, "{T}", "   ",
+         0, 0},
         {"Directori gets a backslash", "[Opcions]\r\nDirectori={T}OUT\\DOCS\r\n", "", true,
          "{T}OUT\\DOCS\\", "", 0, 0},
         {"Directori ending in /", "[Opcions]\r\nDirectori={T}SLASH/\r\n", "", true, "{T}SLASH/", "",
@@ -67,6 +69,23 @@ TEST(RunOptions, ReadFromBothOptionFiles) {
         EXPECT_EQ(options.by_mail, c.by_mail);
         EXPECT_EQ(options.print_also, c.print_also);
     }
+}
+
+TEST(RunOptions, KeywordsOfOnlyBlanksStillGiveTheHeaderItsKeywordsLine) {
+    zaltest::SuiteFolder suite;
+    config::SessionContext session;
+    session.temp_dir = session.terminal_dir = suite.temp_dir();
+    suite.write("ZalPrint.ini", "[Opcions]\r\nMostrar=N\r\nKeywords=   \r\n");
+    config::RunOptions options;
+    config::read_run_options(session, options);
+    hta::HtaDocument document;
+    document.path = suite.temp_dir() + "AB12CD34.hta";
+    hta::open_document(document, session, options, "P");
+    hta::close_document(document, options);
+    const zaltest::SplitDocument doc = zaltest::split_document(suite.read("AB12CD34.hta"));
+    ASSERT_TRUE(doc.complete);
+    EXPECT_NE(doc.head.find("\r\n  <META NAME='keywords' CONTENT='   '>\r\n"), std::string::npos)
+        << doc.head;
 }
 
 TEST(RunOptions, CreatesTheConfiguredDirectoryAlongItsPath) {
@@ -112,18 +131,12 @@ TEST(Completion, ClosesTheDocumentLeftOpen) {
 
 #ifndef _WIN32
 // A programs folder whose path is longer than 256 characters and holds a
-// blank, with a ZIRIDU that logs how it was started.
+// blank, with a recorder named ZIRIDU.
 struct RecorderFolder {
-    TempFolder root;
-    fs::path programs = root.dir / "Els meus" / std::string(120, 'p') / std::string(120, 'q');
-    RecorderFolder() {
-        fs::create_directories(programs);
-        zaltest::write_bytes(programs / "ZIRIDU",
-                             "#!/bin/sh\necho \"$0|$#\" >> \"$(dirname \"$0\")/calls.log\"\n");
-        fs::permissions(programs / "ZIRIDU", fs::perms::owner_all);
-    }
-    std::string exe_dir() const { return zaltest::suite_path(programs) + "\\"; }
-    std::string log() const { return zaltest::read_bytes(programs / "calls.log"); }
+    zaltest::SuiteFolder suite;
+    const std::string programs = "Els meus/" + std::string(120, 'p') + "/" + std::string(120, 'q');
+    const fs::path ziridu = suite.recorder(programs + "/ZIRIDU");
+    std::string exe_dir() const { return zaltest::suite_path(suite.dir() / programs) + "\\"; }
 };
 
 TEST(Completion, RunsZiriduWithTheWholeQuotedCommandLineWhenMailIsOn) {
@@ -140,8 +153,8 @@ TEST(Completion, RunsZiriduWithTheWholeQuotedCommandLineWhenMailIsOn) {
         options.by_mail = c.by_mail;
         hta::HtaDocument document;
         config::complete_run(session, options, document);
-        EXPECT_EQ(recorder.log(), c.started ? (recorder.programs / "ZIRIDU").string() + "|0\n" : "")
-            << c.by_mail;
+        const std::vector<std::vector<std::string>> started = {{recorder.ziridu.string()}};
+        EXPECT_EQ(recorder.suite.calls(), c.started ? started : decltype(started){}) << c.by_mail;
     }
 }
 

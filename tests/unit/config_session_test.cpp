@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/session.h"
-#include "config_test_support.h"
+#include "config/session_internal.h"
+#include "support/files.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(Session, LoadsDirectoriesTitleAndOperator) {
     EXPECT_EQ(session.terminal_dir, "D:\\T01\\");
     EXPECT_EQ(session.title, " Factures ");
     EXPECT_EQ(session.operator_name, "Anna");
-    EXPECT_EQ(session.colours, config::parse_colour_text(config::default_colour_text));
+    EXPECT_EQ(session.colours, table({15, 0, 7, 0, 0, 7, 0, 7, 0, 7}));
 }
 
 TEST(Session, MissingKeysAndTemporaryDirectoryFallBack) {
@@ -118,9 +118,11 @@ TEST(Session, SeleccioChoosesTheColourKey) {
         {"2.5 rounds to 2", "[Pantalla]\r\nSeleccio=2.5\r\n" + keys, table({2})},
         {"99999 saturates", "[Pantalla]\r\nSeleccio=99999\r\n" + keys, table({4})},
         {"key missing", "[Pantalla]\r\nSeleccio=5\r\n" + keys,
-         config::parse_colour_text(config::default_colour_text)},
+         table({15, 0, 7, 0, 0, 7, 0, 7, 0, 7})},
         {"short text", "[Pantalla]\r\nCol0=1507\r\n", table({15, 7})},
-        {"no file", "", config::parse_colour_text(config::default_colour_text)},
+        {"odd length: the last pair has one digit", "[Pantalla]\r\nCol0=157\r\n", table({15, 7})},
+        {"odd length, nine digits", "[Pantalla]\r\nCol0=150712345\r\n", table({15, 7, 12, 34, 5})},
+        {"no file", "", table({15, 0, 7, 0, 0, 7, 0, 7, 0, 7})},
     };
     SuiteEnvironment environment;
     for (const Case& c : cases) {

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console_test_screen.h"
+#include "support/files.h"
+#include "support/screen.h"
 
-using namespace console_test;
+using namespace zaltest;
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(ConsoleFrame, StylesOnTheStatusBoxWindow) {
     for (const Case& t : cases) {
         SCOPED_TRACE(t.style);
         console::Console c = open_screen();
-        paint_pattern();
+        paint_screen();
         const std::string left_before = text(24, 33, 1), right_before = text(24, 49, 1);
         c.window = {23, 34, 25, 48, 1};
         console::console_set_colour(c, 0, 7);
@@ -148,7 +149,7 @@ TEST(ConsoleFrame, NarrowAndFlatWindows) {
     }
     {  // two columns wide: corners and verticals only
         console::Console c = open_screen();
-        paint_pattern();
+        paint_screen();
         const std::string beyond = text(4, 12, 1);
         c.window = {3, 10, 5, 11, 1};
         console::draw_frame(c, 2);
@@ -161,7 +162,7 @@ TEST(ConsoleFrame, NarrowAndFlatWindows) {
 
 TEST(ConsoleFrame, NoWindowOpenDrawsNothing) {
     console::Console c = open_screen(25, 80, 7, 7);
-    paint_pattern();
+    paint_screen();
     const std::vector<platform::Cell> before = whole_screen();
     c.window = {23, 34, 25, 48, 0};  // corners without an open window
     console::draw_frame(c, 1);

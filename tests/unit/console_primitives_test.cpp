@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console_test_screen.h"
+#include "console/console_internal.h"
+#include "support/files.h"
+#include "support/screen.h"
 
-using namespace console_test;
+using namespace zaltest;
 
 TEST(ConsolePrimitives, WriteWrapsBehindTheLastColumn) {
     console::Console c = open_screen();

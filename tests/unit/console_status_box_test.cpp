@@ -3,17 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "console/status_box.h"
-#include "console_test_screen.h"
+#include "console/status_box_internal.h"
+#include "support/files.h"
+#include "support/screen.h"
 
-using namespace console_test;
+using namespace zaltest;
 
 namespace {
 
 // The session of a run with the default colour table and its own temporary directory.
-config::SessionContext session_in(const TempDir& dir) {
+config::SessionContext session_in(const TempFolder& dir) {
     config::SessionContext session;
-    session.temp_dir = dir.dir();
+    session.temp_dir = dir.path();
     session.colours = {{{15, 0}, {7, 0}, {0, 7}, {0, 7}, {0, 7}}};
     return session;
 }
@@ -39,10 +40,10 @@ struct Step {
 // box's place on every call as the rules say; the moment after each step.
 std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& steps,
                               bool reference) {
-    TempDir dir;
+    TempFolder dir;
     const config::SessionContext session = session_in(dir);
     console::Console c = open_screen(rows, columns, rows, 1);
-    paint_pattern();
+    paint_screen();
     console::open_status_box(c, session);
     std::vector<Moment> moments;
     for (const Step& step : steps) {
@@ -126,10 +127,10 @@ TEST(ConsoleStatusBox, ProgressText) {
 }
 
 TEST(ConsoleStatusBox, OpenShowCloseLeavesTheScreenAsItWas) {
-    TempDir dir;
+    TempFolder dir;
     const config::SessionContext session = session_in(dir);
     console::Console c = open_screen(25, 80, 10, 1);
-    paint_pattern();
+    paint_screen();
     const std::vector<platform::Cell> before = whole_screen();
 
     console::open_status_box(c, session);
@@ -162,11 +163,11 @@ TEST(ConsoleStatusBox, OpenShowCloseLeavesTheScreenAsItWas) {
     EXPECT_EQ(platform::console_info().cursor_row, 9);
     EXPECT_EQ(platform::console_info().cursor_column, 0);
     EXPECT_EQ(c.window.open_count, 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "WinPush.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
 }
 
 TEST(ConsoleStatusBox, ConsoleTooSmallDrawsNoFrame) {
-    TempDir dir;
+    TempFolder dir;
     const config::SessionContext session = session_in(dir);
     console::Console c = open_screen(24, 80, 10, 1);
     console::open_status_box(c, session);
@@ -176,7 +177,7 @@ TEST(ConsoleStatusBox, ConsoleTooSmallDrawsNoFrame) {
     EXPECT_EQ(text(1, 2, 11), "    2 /   7");
     console::close_status_box(c, session);
     EXPECT_EQ(c.window.open_count, 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "WinPush.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
 }
 
 #endif  // _WIN32

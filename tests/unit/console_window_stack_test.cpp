@@ -5,26 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include "console/window_stack_internal.h"
+#include "support/files.h"
+#include "support/screen.h"
 
-#include "console/window_stack.h"
-#include "console_test_screen.h"
-
-using namespace console_test;
+using namespace zaltest;
 
 namespace {
-
-// The whole content of a file, empty when it is missing.
-std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Replaces a file's content.
-void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The 4 header bytes of an end position.
 std::string header(std::uint32_t end) {
@@ -52,6 +39,22 @@ std::string foreign_record() {
     return record + "00037";
 }
 
+// A WinPush.tmp that holds one record of another program, and a painted
+// 25 x 80 console with the cursor at (row, column).
+struct OverForeignStack {
+    TempFolder dir;
+    std::filesystem::path file = dir.dir / "WinPush.tmp";
+    std::string foreign = header(42) + foreign_record();
+    console::Console console;
+    std::vector<platform::Cell> before;
+    OverForeignStack(int row, int column) {
+        write_bytes(file, foreign);
+        console = open_screen(25, 80, row, column);
+        paint_screen();
+        before = whole_screen();
+    }
+};
+
 }  // namespace
 
 TEST(ConsoleWindowStack, ZeroPadded) {
@@ -68,14 +71,14 @@ TEST(ConsoleWindowStack, ZeroPadded) {
 }
 
 TEST(ConsoleWindowStack, StatusBoxRecordBytesAndRestore) {
-    TempDir dir;
-    const auto file = dir.path / "WinPush.tmp";
+    TempFolder dir;
+    const auto file = dir.dir / "WinPush.tmp";
     console::Console c = open_screen(25, 80, 10, 1);
     put(23, 34, u'A', 0x1E);
     put(25, 48, u'\u2500', 0x70);
     const std::vector<platform::Cell> before = whole_screen();
 
-    console::push_window(c, dir.dir(), 23, 34, 25, 48);
+    console::push_window(c, dir.path(), 23, 34, 25, 48);
     std::string cells = "A\x1E";
     for (int i = 1; i < 44; ++i) cells += " \x07";
     cells += "\xC4\x70";
@@ -85,7 +88,7 @@ TEST(ConsoleWindowStack, StatusBoxRecordBytesAndRestore) {
 
     console::console_set_colour(c, 3, 4);
     console::draw_frame(c, 2);
-    console::pop_window(c, dir.dir());
+    console::pop_window(c, dir.path());
     EXPECT_TRUE(same_cells(whole_screen(), before));
     EXPECT_EQ(console::console_cursor_row(c), 10);
     EXPECT_EQ(console::console_cursor_column(c), 1);
@@ -97,19 +100,18 @@ TEST(ConsoleWindowStack, StatusBoxRecordBytesAndRestore) {
 }
 
 TEST(ConsoleWindowStack, NestedPushesUnwindOverAnotherProgramsRecord) {
-    TempDir dir;
-    const auto file = dir.path / "WinPush.tmp";
-    const std::string foreign = header(42) + foreign_record();
-    write_bytes(file, foreign);
-    console::Console c = open_screen(25, 80, 3, 3);
-    paint_pattern();
-    const std::vector<platform::Cell> before = whole_screen();
+    OverForeignStack stack(3, 3);
+    TempFolder& dir = stack.dir;
+    const auto& file = stack.file;
+    const std::string& foreign = stack.foreign;
+    console::Console& c = stack.console;
+    const std::vector<platform::Cell>& before = stack.before;
 
-    console::push_window(c, dir.dir(), 5, 5, 10, 20);  // 6 x 16 cells: 217 bytes
+    console::push_window(c, dir.path(), 5, 5, 10, 20);  // 6 x 16 cells: 217 bytes
     console::draw_frame(c, 1);
     const std::vector<platform::Cell> with_first = whole_screen();
     console::console_place_cursor(c, 6, 6);
-    console::push_window(c, dir.dir(), 7, 7, 8, 12);  // 2 x 6 cells: 49 bytes
+    console::push_window(c, dir.path(), 7, 7, 8, 12);  // 2 x 6 cells: 49 bytes
     std::string bytes = read_bytes(file);
     ASSERT_EQ(bytes.size(), 41u + 217 + 49);
     EXPECT_EQ(bytes.substr(0, 4), header(42 + 217 + 49));
@@ -117,7 +119,7 @@ TEST(ConsoleWindowStack, NestedPushesUnwindOverAnotherProgramsRecord) {
     EXPECT_EQ(bytes.substr(4 + 37 + 217, 20), "06060505102007070812");
     console::draw_frame(c, 2);
 
-    console::pop_window(c, dir.dir());
+    console::pop_window(c, dir.path());
     EXPECT_EQ(window_of(c), (std::vector<int>{5, 5, 10, 20, 1}));
     EXPECT_TRUE(same_cells(whole_screen(), with_first));
     EXPECT_EQ(console::console_cursor_row(c), 6);
@@ -125,14 +127,14 @@ TEST(ConsoleWindowStack, NestedPushesUnwindOverAnotherProgramsRecord) {
     EXPECT_EQ(bytes.size(), 41u + 217 + 49);  // never shortened
     EXPECT_EQ(bytes.substr(0, 4), header(42 + 217));
 
-    console::pop_window(c, dir.dir());
+    console::pop_window(c, dir.path());
     EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
     EXPECT_TRUE(same_cells(whole_screen(), before));
     EXPECT_EQ(console::console_cursor_row(c), 3);
     EXPECT_EQ(console::console_cursor_column(c), 3);
     EXPECT_EQ(read_bytes(file).substr(0, 41), foreign);  // the other program's stack is intact
 
-    console::pop_window(c, dir.dir());  // nothing of this run is left to pop
+    console::pop_window(c, dir.path());  // nothing of this run is left to pop
     EXPECT_EQ(read_bytes(file).substr(0, 41), foreign);
     EXPECT_TRUE(same_cells(whole_screen(), before));
 }
@@ -150,21 +152,21 @@ TEST(ConsoleWindowStack, RefusedPushesTouchNothing) {
     for (const Case& t : cases) {
         SCOPED_TRACE(testing::Message() << t.rows << "x" << t.columns << " " << t.top << ","
                                         << t.left << "," << t.bottom << "," << t.right);
-        TempDir dir;
+        TempFolder dir;
         console::Console c = open_screen(t.rows, t.columns);
-        console::push_window(c, dir.dir(), t.top, t.left, t.bottom, t.right);
-        EXPECT_FALSE(std::filesystem::exists(dir.path / "WinPush.tmp"));
+        console::push_window(c, dir.path(), t.top, t.left, t.bottom, t.right);
+        EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
         EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
     }
 }
 
 TEST(ConsoleWindowStack, CursorRowAbove99IsSavedByItsLastTwoDigits) {
-    TempDir dir;
+    TempFolder dir;
     console::Console c = open_screen(130, 80, 123, 5);
-    console::push_window(c, dir.dir(), 23, 34, 25, 48);
-    EXPECT_EQ(read_bytes(dir.path / "WinPush.tmp").substr(4, 4), "2305");
+    console::push_window(c, dir.path(), 23, 34, 25, 48);
+    EXPECT_EQ(read_bytes(dir.dir / "WinPush.tmp").substr(4, 4), "2305");
     console::console_place_cursor(c, 1, 1);
-    console::pop_window(c, dir.dir());
+    console::pop_window(c, dir.path());
     EXPECT_EQ(console::console_cursor_row(c), 23);
     EXPECT_EQ(console::console_cursor_column(c), 5);
 }
@@ -172,46 +174,43 @@ TEST(ConsoleWindowStack, CursorRowAbove99IsSavedByItsLastTwoDigits) {
 TEST(ConsoleWindowStack, PushOntoAFileWithoutHeaderStartsAtOffset4) {
     for (std::size_t size : {1u, 2u, 3u}) {
         SCOPED_TRACE(size);
-        TempDir dir;
-        const auto file = dir.path / "WinPush.tmp";
+        TempFolder dir;
+        const auto file = dir.dir / "WinPush.tmp";
         write_bytes(file, std::string(size, 'x'));
         console::Console c = open_screen(25, 80, 10, 1);
-        console::push_window(c, dir.dir(), 23, 34, 25, 48);
+        console::push_window(c, dir.path(), 23, 34, 25, 48);
         const std::string bytes = read_bytes(file);
         ASSERT_EQ(bytes.size(), 119u);
         EXPECT_EQ(bytes.substr(0, 4), header(120));
         EXPECT_EQ(bytes.substr(4, 20), "10010000000023342548");
-        console::pop_window(c, dir.dir());
+        console::pop_window(c, dir.path());
         EXPECT_FALSE(std::filesystem::exists(file));
     }
 }
 
 TEST(ConsoleWindowStack, PopWithoutAPushOfThisRunLeavesTheFileAlone) {
-    TempDir dir;
-    const auto file = dir.path / "WinPush.tmp";
-    const std::string foreign = header(42) + foreign_record();
-    write_bytes(file, foreign);
-    console::Console c = open_screen(25, 80, 7, 9);
-    paint_pattern();
-    const std::vector<platform::Cell> before = whole_screen();
-    console::push_window(c, dir.dir(), 0, 1, 1, 1);  // refused: nothing of this run is open
-    console::pop_window(c, dir.dir());
-    EXPECT_EQ(read_bytes(file), foreign);
+    OverForeignStack stack(7, 9);
+    const std::vector<platform::Cell>& before = stack.before;
+    TempFolder& dir = stack.dir;
+    console::Console& c = stack.console;
+    console::push_window(c, dir.path(), 0, 1, 1, 1);  // refused: nothing of this run is open
+    console::pop_window(c, dir.path());
+    EXPECT_EQ(read_bytes(stack.file), stack.foreign);
     EXPECT_TRUE(same_cells(whole_screen(), before));
     EXPECT_EQ(console::console_cursor_row(c), 7);
     EXPECT_EQ(console::console_cursor_column(c), 9);
 }
 
 TEST(ConsoleWindowStack, PushThatCannotWriteStillOpensTheWindow) {
-    TempDir dir;
-    const std::string missing = (dir.path / "no" / "such").string() + "/";
+    TempFolder dir;
+    const std::string missing = (dir.dir / "no" / "such").string() + "/";
     console::Console c = open_screen();
     console::push_window(c, missing, 23, 34, 25, 48);
     EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 1}));
     console::pop_window(c, missing);  // finds no header: restores nothing, leaves no file
     EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 1}));
-    console::pop_window(c, dir.dir());
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "WinPush.tmp"));
+    console::pop_window(c, dir.path());
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
     EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 1}));
 }
 
@@ -238,21 +237,21 @@ TEST(ConsoleWindowStack, DamagedStackIsNeverTrusted) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        TempDir dir;
-        const auto file = dir.path / "WinPush.tmp";
+        TempFolder dir;
+        const auto file = dir.dir / "WinPush.tmp";
         write_bytes(file, t.bytes);
         console::Console c = open_screen(25, 80, 7, 9);
-        paint_pattern();
+        paint_screen();
         const std::vector<platform::Cell> before = whole_screen();
 
         c.window = {10, 10, 12, 20, 1};  // as after a push of this run
-        console::pop_window(c, dir.dir());
+        console::pop_window(c, dir.path());
         EXPECT_EQ(read_bytes(file), t.bytes);
         EXPECT_TRUE(same_cells(whole_screen(), before));
         EXPECT_EQ(window_of(c), (std::vector<int>{10, 10, 12, 20, 1}));
         EXPECT_EQ(console::console_cursor_row(c), 7);
 
-        console::push_window(c, dir.dir(), 23, 34, 25, 48);
+        console::push_window(c, dir.path(), 23, 34, 25, 48);
         EXPECT_EQ(read_bytes(file), t.bytes);
         EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 2}));
     }

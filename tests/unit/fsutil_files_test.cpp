@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "config_test_support.h"
-#include "fsutil/files.h"
+#include "fsutil/files_internal.h"
 #include "platform/platform.h"
+#include "support/files.h"
 
 namespace {
 

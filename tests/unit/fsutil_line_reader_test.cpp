@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "config_test_support.h"
 #include "fsutil/line_reader.h"
 #include "fsutil/line_reader_internal.h"
+#include "support/files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Replays the inputs that the fuzz targets failed on once (and a few that
-// reach their hardest paths) through the same checks as the fuzz targets:
-// tests/fixtures/fuzz/<target>/ holds one input per file, in the target's
-// input format. Natively only: the checks use the in-memory console.
+// Replays the seed corpus of each fuzz target (fuzz/corpus/<target>/) and the
+// inputs that a target once failed on (fuzz/regressions/<target>/) through the
+// same checks as the fuzz targets, one input per file in the target's input
+// format. Natively only: the checks use the in-memory console.
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
@@ -17,71 +17,73 @@
 
 namespace {
 
-// The fixture inputs of one fuzz target, in name order.
-std::vector<std::filesystem::path> inputs_of(const std::string& target) {
-    const std::filesystem::path dir =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "fuzz" / target;
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
+namespace fs = std::filesystem;
 
-// The bytes of a fixture as the fuzz target receives them.
-std::string input_bytes(const std::filesystem::path& file) { return fuzz::read_bytes(file); }
-
-// A pointer to the bytes of an input in the form the split functions take.
+// The bytes of an input as the split functions take them.
 const std::uint8_t* data_of(const std::string& bytes) {
     return reinterpret_cast<const std::uint8_t*>(bytes.data());
 }
 
-class FuzzRegressions : public ::testing::Test {
-  protected:
-    void SetUp() override { dir = fuzz::make_scratch_dir("zalprint-fuzz-regressions"); }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
-    }
-    std::filesystem::path dir;
+std::string check_ini(const fs::path& dir, const std::string& bytes) {
+    return fuzz::check_ini_case(dir, fuzz::split_ini_input(data_of(bytes), bytes.size()));
+}
+
+std::string check_run(const fs::path& dir, const std::string& bytes) {
+    // No hand-off: a unit test starts no command interpreter.
+    const fuzz::RunVerdict verdict =
+        fuzz::check_run_case(dir, fuzz::split_run_input(data_of(bytes), bytes.size()), false);
+    return verdict.rejected ? "the input was rejected as too large to judge" : verdict.problem;
+}
+
+std::string check_winpush(const fs::path& dir, const std::string& bytes) {
+    return fuzz::check_winpush_case(dir, fuzz::split_winpush_input(data_of(bytes), bytes.size()));
+}
+
+// A fuzz target: its name and the check of one input (empty: no rule broken).
+struct Target {
+    const char* name;
+    std::string (*check)(const fs::path& dir, const std::string& input);
 };
 
-TEST_F(FuzzRegressions, IniReaderInputs) {
-    const auto files = inputs_of("fuzz_ini");
-    ASSERT_FALSE(files.empty()) << "no fixtures found beside " << __FILE__;
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        const std::string bytes = input_bytes(file);
-        EXPECT_EQ(fuzz::check_ini_case(dir, fuzz::split_ini_input(data_of(bytes), bytes.size())),
-                  "");
+// Names the target in test reports.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
+const Target targets[] = {
+    {"fuzz_ini", check_ini},
+    {"fuzz_run", check_run},
+    {"fuzz_winpush", check_winpush},
+};
+
+// The files of the target's corpus and regression folders, in name order.
+std::vector<fs::path> inputs_of(const std::string& target) {
+    const fs::path fuzz_dir = fs::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
+    std::vector<fs::path> files;
+    for (const char* folder : {"corpus", "regressions"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fuzz_dir / folder / target, error))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class FuzzRegressions : public testing::TestWithParam<Target> {};
+
+TEST_P(FuzzRegressions, EveryInputPassesTheTargetsChecks) {
+    const Target& target = GetParam();
+    const std::vector<fs::path> files = inputs_of(target.name);
+    ASSERT_FALSE(files.empty()) << "no inputs for " << target.name;
+    zaltest::TempFolder dir("zalprint-fuzz-regressions");
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.parent_path().filename().string() + "/" + file.filename().string());
+        EXPECT_EQ(target.check(dir.dir, zaltest::read_bytes(file)), "");
     }
 }
 
-TEST_F(FuzzRegressions, WholeRunInputs) {
-    const auto files = inputs_of("fuzz_run");
-    ASSERT_FALSE(files.empty()) << "no fixtures found beside " << __FILE__;
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        const std::string bytes = input_bytes(file);
-        const fuzz::RunVerdict verdict =
-            fuzz::check_run_case(dir, fuzz::split_run_input(data_of(bytes), bytes.size()), false);
-        EXPECT_FALSE(verdict.rejected);
-        EXPECT_EQ(verdict.problem, "");
-    }
-}
-
-TEST_F(FuzzRegressions, WindowStackInputs) {
-    const auto files = inputs_of("fuzz_winpush");
-    ASSERT_FALSE(files.empty()) << "no fixtures found beside " << __FILE__;
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        const std::string bytes = input_bytes(file);
-        EXPECT_EQ(
-            fuzz::check_winpush_case(dir, fuzz::split_winpush_input(data_of(bytes), bytes.size())),
-            "");
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions, testing::ValuesIn(targets),
+                         [](const testing::TestParamInfo<Target>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 

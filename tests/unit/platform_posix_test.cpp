@@ -3,19 +3,19 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
+#include "support/suite.h"
 
 namespace {
 
 TEST(PosixFiles, OpensNoNamedPipeOrDevice) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("zal-posix-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    zaltest::TempFolder folder;
+    const fs::path& dir = folder.dir;
     std::string fifo = (dir / "zalprint.tmp").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string zero = (dir / "Sessio.ini").string();
@@ -26,13 +26,12 @@ TEST(PosixFiles, OpensNoNamedPipeOrDevice) {
         EXPECT_EQ(platform::open_shared_read(path), platform::no_file);
         EXPECT_EQ(platform::open_read_write(path), platform::no_file);
     }
-    fs::remove_all(dir);
 }
 
 TEST(PosixFiles, NamesWithNulOrNothingNameNoFile) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("zal-posix-nul-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    zaltest::TempFolder folder;
+    const fs::path& dir = folder.dir;
     std::string kept = (dir / "report.txt").string();
     platform::close_file(platform::create_shared_write(kept));
     std::string with_nul = kept + std::string(1, '\0') + ".hta";
@@ -45,7 +44,20 @@ TEST(PosixFiles, NamesWithNulOrNothingNameNoFile) {
     platform::DirEntry entry;
     EXPECT_FALSE(platform::find_first_entry("", entry));
     EXPECT_EQ(platform::run_process(std::string("false\0x", 7)), 0);
-    fs::remove_all(dir);
+}
+
+TEST(PosixProcesses, BackslashesBeforeAQuoteSplitAsOnWindows) {
+    // 2n backslashes and a quote give n backslashes, the quote opening or
+    // closing a quoted part; 2n+1 give n and a literal quote; backslashes
+    // elsewhere are literal.
+    zaltest::SuiteFolder suite;
+    const std::string recorder = suite.recorder("recorder").string();
+    EXPECT_EQ(platform::run_process("\"" + recorder + "\" " +
+                                    R"(2\\"x y"z 3\\\"q a\b "c\\\\" "d\\\\\"e" tail)"),
+              0);
+    const std::vector<std::vector<std::string>> expected = {
+        {recorder, R"(2\x yz)", R"(3\"q)", R"(a\b)", R"(c\\)", R"(d\\"e)", "tail"}};
+    EXPECT_EQ(suite.calls(), expected);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "support/files.h"
+
 namespace {
 
 using platform::no_file;
@@ -21,16 +23,6 @@ std::string shell_path(std::string path) {
     return path;
 }
 #endif
-
-// Removes a folder and everything in it.
-void remove_tree(const std::string& dir) {
-#ifdef _WIN32
-    platform::run_process("cmd /c attrib -r -h -s \"" + dir + "\\*.*\" /s /d >nul 2>nul");
-    platform::run_process("cmd /c rmdir /s /q \"" + dir + "\" 2>nul");
-#else
-    platform::run_process("rm -rf \"" + shell_path(dir) + "\"");
-#endif
-}
 
 // Writes a whole file; false when it cannot be created.
 bool put_file(const std::string& path, const std::string& text) {
@@ -49,22 +41,13 @@ std::string read_rest(platform::FileHandle f) {
     return text;
 }
 
-// A scratch folder named after the running test, made empty for it.
+// A folder made by the platform layer in a scratch folder of the test's own.
 class PlatformFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path().string();
-        for (char& c : dir)
-            if (c == '/') c = '\\';
-        if (dir.back() != '\\') dir += '\\';
-        dir += std::string("zalprint_platform_") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        remove_tree(dir);
-        ASSERT_TRUE(platform::create_directory(dir));
-    }
-    void TearDown() override { remove_tree(dir); }
+    void SetUp() override { ASSERT_TRUE(platform::create_directory(dir)); }
     std::string at(const std::string& name) const { return dir + "\\" + name; }
-    std::string dir;
+    zaltest::TempFolder scratch{"zalprint-platform"};
+    std::string dir = scratch.path() + "work";
 };
 
 // ---- Files -----------------------------------------------------------------

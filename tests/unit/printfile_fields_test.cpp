@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printfile/interpreter.h"
+#include "printfile/interpreter_internal.h"
 
 namespace {
 

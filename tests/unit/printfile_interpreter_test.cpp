@@ -5,40 +5,26 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "printfile/interpreter.h"
+#include "support/screen.h"
+#include "support/suite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary suite folder that serves as ZALTMP and output directory.
-struct SuiteFolder {
-    fs::path dir;
+// A suite folder of the toolkit that serves as ZALTMP and output directory.
+struct SuiteFolder : zaltest::SuiteFolder {
     config::SessionContext session;
     config::RunOptions options;
 
-    SuiteFolder() {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("zalprint-printfile-") + test->name() + "-" +
-                                           std::to_string(std::random_device{}()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        session.temp_dir = dir.string() + "\\";
+    SuiteFolder() : zaltest::SuiteFolder("zalprint-printfile") {
+        session.temp_dir = temp_dir();
         options.output_dir = session.temp_dir;
         options.show_document = false;  // nothing is handed off from a unit test
-    }
-    ~SuiteFolder() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
-    void write_print_file(const std::string& bytes) const {
-        std::ofstream(dir / "zalprint.tmp", std::ios::binary) << bytes;
     }
 };
 
@@ -63,13 +49,7 @@ void interpret(const SuiteFolder& suite, RunRecords& run) {
 
 #ifndef _WIN32
 // The 11 cells that the caption and the progress text share.
-std::string status_text() {
-    platform::Cell cells[11];
-    platform::console_read_cells(0, 1, cells, 11);
-    std::u16string units;
-    for (const platform::Cell& cell : cells) units += cell.ch;
-    return platform::utf16_to_oem(units);
-}
+std::string status_text() { return zaltest::text(1, 2, 11); }
 #endif
 
 TEST(PrintfileInterpreter, SendSwitchFollowsTheMailOptions) {
@@ -112,10 +92,9 @@ TEST(PrintfileInterpreter, DocumentIsNamedInTheOutputDirectoryAndCreatedByDevice
     std::string name = path.substr(suite.session.temp_dir.size(), 8);
     EXPECT_EQ(name.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
 
-    std::ifstream in(suite.dir / (name + ".hta"), std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(body.find("<BODY><PRE>\r\n    TOTAL\r\n</PRE></BODY>\r\n\r\n</HTML>\r\n"),
-              std::string::npos);
+    const zaltest::SplitDocument doc = zaltest::split_document(suite.read(name + ".hta"));
+    EXPECT_TRUE(doc.complete);
+    EXPECT_EQ(doc.body, "    TOTAL\r\n");
     EXPECT_EQ(run.document.file, platform::no_file);  // closed again
 }
 
@@ -128,7 +107,7 @@ TEST(PrintfileInterpreter, DeviceInsideASkippedSectionOpensNoDocument) {
     EXPECT_FALSE(run.document.opened);
     EXPECT_EQ(run.document.page_count, 0);
     int entries = 0;
-    for (const fs::directory_entry& e : fs::directory_iterator(suite.dir))
+    for (const fs::directory_entry& e : fs::directory_iterator(suite.dir()))
         entries += e.path().extension() == ".hta";
     EXPECT_EQ(entries, 0);
 }

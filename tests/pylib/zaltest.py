@@ -1,0 +1,281 @@
+"""The Python test toolkit of zalprint, shared by the end-to-end, bad-input
+and browser tests and the benchmarks.
+
+- A suite folder: a scratch folder whose roles (the temporary directory "tmp",
+  the terminal directory "term", the programs directory "exe" and the current
+  directory "cwd") are sub-folders, with its INI files, print file and
+  WinPush.tmp, the environment of a run, and recorder programs in place of
+  COMSPEC and ZIRIDU (tests/tools/recorder.cpp) whose log it reads back.
+- Running a program natively or under wine, with or without a console: wine
+  has a console only on a pseudo-terminal, so a console run goes through
+  script(1) with an 80 x 25 terminal.
+- COMSPEC: natively it is set in the run's environment. wine takes COMSPEC
+  from the prefix's registry and not from the Unix environment, so
+  tests/wine-prefix.sh names it there once as %ZALPRINT_COMSPEC%, which wine
+  expands from each run's environment: the toolkit sets ZALPRINT_COMSPEC (an
+  empty value leaves the program's COMSPEC empty, as unset).
+- A document read back and split into head (up to its <BODY><PRE> line) and
+  body (up to the footer).
+"""
+
+import dataclasses
+import hashlib
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import tempfile
+from typing import Dict, List, Optional
+
+RECORDER_LOG = "ZALPRINT_RECORDER_LOG"  # the file the recorder appends its line to
+WINE_COMSPEC = "ZALPRINT_COMSPEC"  # what the wine prefix's COMSPEC expands to
+
+HEADER_START = b"<HTML XMLNS:IE>\r\n\r\n<HEAD>\r\n"
+BODY_START = b"<BODY><PRE>\r\n"
+FOOTER = b"</PRE></BODY>\r\n\r\n</HTML>\r\n"
+SEPARATOR = b"<DIV CLASS='salt'>&nbsp;</DIV>\r\n"
+
+DIR = "<directory>"  # a suite entry that is a directory, not a file
+FIFO = "<named pipe>"  # native only: a suite entry that is a named pipe
+ZERO = "<link to /dev/zero>"  # native only: a suite entry that reads without end
+
+ROLES = ("tmp", "term", "exe", "cwd")
+
+
+# ---- paths and files ---------------------------------------------------------
+
+
+def suite_path(path: str, wine: Optional[str] = None) -> str:
+    """A folder or file as the program sees it: backslashes, a Z: drive under wine."""
+    path = os.path.abspath(path).replace("/", "\\")
+    return "Z:" + path if wine else path
+
+
+def ini(*lines: bytes) -> bytes:
+    """The bytes of a suite text file: each line ends in CR LF."""
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def set_ini_value(path: str, key: bytes, value: bytes) -> None:
+    """Replaces the value of the one line of key (CR LF lines); fails when there is none."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    hits = [i for i, line in enumerate(lines) if line.startswith(key + b"=")]
+    if len(hits) != 1:
+        raise AssertionError(f"{path}: no single {key!r} line")
+    lines[hits[0]] = key + b"=" + value
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+def snapshot(root: str) -> Dict[str, str]:
+    """Every entry under root with the digest of its content ("dir" for folders,
+    "special" for a pipe or a device, which is never read)."""
+    seen = {}
+    for top, dirs, files in os.walk(root):
+        for d in dirs:
+            seen[os.path.relpath(os.path.join(top, d), root)] = "dir"
+        for f in files:
+            p = os.path.join(top, f)
+            if os.path.islink(p) or not os.path.isfile(p):
+                seen[os.path.relpath(p, root)] = "special"
+                continue
+            with open(p, "rb") as fh:
+                seen[os.path.relpath(p, root)] = hashlib.sha256(fh.read()).hexdigest()
+    return seen
+
+
+def read_calls(log: str) -> List[List[str]]:
+    """The programs a recorder log holds, in the order they started: each one's
+    words, its own name first."""
+    if not os.path.exists(log):
+        return []
+    with open(log, "rb") as f:
+        return [line.split("\t") for line in f.read().decode("latin-1").splitlines()]
+
+
+# ---- documents -----------------------------------------------------------------
+
+
+@dataclasses.dataclass
+class Document:
+    """A document read back: head (through its <BODY><PRE> line), body (up to
+    the footer), and complete when it begins with the header, has that line
+    and ends with the footer (the body is empty otherwise)."""
+
+    raw: bytes
+    head: bytes
+    body: bytes
+    complete: bool
+
+    def header_line(self, prefix: bytes) -> Optional[bytes]:
+        """The first head line that begins with prefix, None when there is none."""
+        for line in self.head.split(b"\r\n"):
+            if line.startswith(prefix):
+                return line
+        return None
+
+
+def split_document(raw: bytes) -> Document:
+    """Splits the bytes of a document into head and body."""
+    at = raw.find(BODY_START)
+    if at < 0:
+        return Document(raw, raw, b"", False)
+    head = raw[: at + len(BODY_START)]
+    footed = raw.endswith(FOOTER) and len(raw) >= len(head) + len(FOOTER)
+    body = raw[len(head): len(raw) - len(FOOTER)] if footed else b""
+    return Document(raw, head, body, footed and raw.startswith(HEADER_START))
+
+
+def read_document(path: str) -> Document:
+    with open(path, "rb") as f:
+        return split_document(f.read())
+
+
+# ---- running a program -----------------------------------------------------------
+
+
+def command(program: str, args: List[str] = (), wine: Optional[str] = None,
+            console: bool = False) -> List[str]:
+    """The argv that runs program: natively as it is, under wine by wine, and on
+    an 80 x 25 console (a pseudo-terminal through script) when console is set."""
+    argv = [os.path.abspath(program)] + list(args)
+    if wine:
+        argv = [wine] + argv
+    if console:
+        inner = "stty cols 80 rows 25; exec " + shlex.join(argv)
+        argv = [shutil.which("script") or "script", "-qec", inner, "/dev/null"]
+    return argv
+
+
+def with_comspec(env: Dict[str, str], comspec: Optional[str], wine: Optional[str]) -> Dict[str, str]:
+    """env with the command interpreter a run sees (None: none at all)."""
+    env = {k: v for k, v in env.items() if k not in ("COMSPEC", WINE_COMSPEC)}
+    if wine:
+        env[WINE_COMSPEC] = comspec or ""
+    elif comspec is not None:
+        env["COMSPEC"] = comspec
+    return env
+
+
+@dataclasses.dataclass
+class Result:
+    code: Optional[int]  # None when it timed out
+    stdout: bytes
+    stderr: bytes
+    timed_out: bool
+
+
+def run(argv: List[str], env: Dict[str, str], cwd: str, timeout: float) -> Result:
+    """Runs argv in a session of its own with no input; on a timeout the whole
+    session is killed."""
+    proc = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    try:
+        out, err = proc.communicate(timeout=timeout)
+        return Result(proc.returncode, out, err, False)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        out, err = proc.communicate()
+        return Result(None, out, err, True)
+
+
+# ---- the suite folder -------------------------------------------------------------
+
+
+class SuiteFolder:
+    """A scratch folder laid out as the suite: each role ("tmp", "term", "exe",
+    "cwd") is a sub-folder, by default of its own name; layout moves a role
+    ("." is the folder itself). Names such as "tmp/Sessio.ini" are relative to
+    a role."""
+
+    def __init__(self, root: Optional[str] = None, wine: Optional[str] = None,
+                 layout: Optional[Dict[str, str]] = None, prefix: str = "zalprint-suite-"):
+        self.root = root or tempfile.mkdtemp(prefix=prefix)
+        self.wine = wine
+        self.layout = {role: role for role in ROLES}
+        self.layout.update(layout or {})
+        for role in ROLES:
+            os.makedirs(self.local(role), exist_ok=True)
+
+    def local(self, rel: str) -> str:
+        """The path on this machine of a role-relative name such as "tmp/Sessio.ini"."""
+        role, _, rest = rel.partition("/")
+        base = os.path.normpath(os.path.join(self.root, self.layout.get(role, role)))
+        return os.path.join(base, rest) if rest else base
+
+    def path(self, rel: str) -> str:
+        """A role-relative name as the program sees it."""
+        return suite_path(self.local(rel), self.wine)
+
+    def oem(self, rel: str) -> bytes:
+        """A path as the suite's INI files hold it: OEM bytes."""
+        return self.path(rel).encode("cp858")
+
+    def write(self, rel: str, content) -> None:
+        """Makes an entry: bytes, DIR, FIFO, ZERO, or a function of this folder
+        that gives the bytes; None leaves nothing there."""
+        if content is None:
+            return
+        path = self.local(rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if content is DIR:
+            os.makedirs(path, exist_ok=True)
+        elif content is FIFO:
+            os.mkfifo(path)
+        elif content is ZERO:
+            os.symlink("/dev/zero", path)
+        else:
+            with open(path, "wb") as f:
+                f.write(content(self) if callable(content) else content)
+
+    def copy_from(self, folder: str, role: str = "tmp") -> None:
+        """Copies a suite folder (such as examples/suite) into a role."""
+        shutil.copytree(folder, self.local(role), dirs_exist_ok=True)
+
+    def log(self) -> str:
+        """The recorders' log."""
+        return os.path.join(self.root, "calls.log")
+
+    def install_recorder(self, recorder: str, name: str = "ZIRIDU") -> str:
+        """Puts a copy of the recorder into the programs folder under name
+        (with ".exe" under wine) and returns its path."""
+        target = self.local("exe/" + name + (".exe" if self.wine else ""))
+        shutil.copy(recorder, target)
+        return target
+
+    def calls(self) -> List[List[str]]:
+        """What the recorders saw, in order."""
+        return read_calls(self.log())
+
+    def env(self, base: Optional[Dict[str, str]] = None,
+            comspec: Optional[str] = None) -> Dict[str, str]:
+        """The environment of a run: ZALTMP, TERM and ZALEXE (with a trailing
+        separator) pointing at the roles, COMSPEC (None: none) and the
+        recorders' log."""
+        env = {k: v for k, v in (os.environ if base is None else base).items()
+               if k not in ("ZALTMP", "TERM", "ZALEXE")}
+        env["ZALTMP"] = self.path("tmp")
+        env["TERM"] = self.path("term")
+        env["ZALEXE"] = self.path("exe") + "\\"
+        env[RECORDER_LOG] = suite_path(self.log(), self.wine) if self.wine else self.log()
+        return with_comspec(env, comspec, self.wine)
+
+    def run(self, program: str, env: Dict[str, str], console: bool = False,
+            timeout: float = 300, user: Optional[int] = None) -> Result:
+        """Runs the program in the "cwd" role with env; user (native only) is the
+        id to run as, through setpriv."""
+        argv = command(program, wine=self.wine, console=console)
+        if user is not None and not self.wine:
+            argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + argv
+        return run(argv, env, self.local("cwd"), timeout)
+
+    def documents(self, rel: str = "tmp") -> List[str]:
+        """The names of the .hta files in a role's folder."""
+        folder = self.local(rel)
+        return sorted(n for n in os.listdir(folder) if n.lower().endswith(".hta"))
+
+    def remove(self) -> None:
+        shutil.rmtree(self.root, ignore_errors=True)

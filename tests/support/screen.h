@@ -1,0 +1,96 @@
+// The test toolkit's view of the in-memory console of the POSIX build: a
+// fresh console opened by the system, painted with characters and colours
+// that a restore must bring back, and its cells read back as cells, OEM text
+// or attributes.
+#pragma once
+
+#ifndef _WIN32
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/platform.h"
+
+namespace zaltest {
+
+// A fresh in-memory console of rows x columns, cursor at (row, column) 1-based, opened.
+inline console::Console open_screen(int rows = 25, int columns = 80, int row = 1, int column = 1) {
+    platform::memory_console_reset(rows, columns);
+    if (rows > 0 && columns > 0) platform::console_set_cursor(row - 1, column - 1);
+    console::Console c;
+    console::console_open(c);
+    return c;
+}
+
+// The cells of count columns of a row (1-based), straight from the platform.
+inline std::vector<platform::Cell> cells(int row, int column, int count) {
+    std::vector<platform::Cell> out(static_cast<std::size_t>(count));
+    platform::console_read_cells(row - 1, column - 1, out.data(), count);
+    return out;
+}
+
+// The characters of count cells of a row as OEM bytes.
+inline std::string text(int row, int column, int count) {
+    std::u16string units;
+    for (const platform::Cell& cell : cells(row, column, count)) units += cell.ch;
+    return platform::utf16_to_oem(units);
+}
+
+// The attributes of count cells of a row, one per cell.
+inline std::vector<std::uint16_t> attributes(int row, int column, int count) {
+    std::vector<std::uint16_t> out;
+    for (const platform::Cell& cell : cells(row, column, count)) out.push_back(cell.attribute);
+    return out;
+}
+
+// Every cell of the console, row by row.
+inline std::vector<platform::Cell> whole_screen() {
+    const platform::ConsoleInfo info = platform::console_info();
+    std::vector<platform::Cell> out;
+    for (int row = 1; row <= info.buffer_rows; ++row) {
+        const std::vector<platform::Cell> line = cells(row, 1, info.buffer_columns);
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+// Fills the whole console with varied characters, some beyond ASCII, and colours.
+inline void paint_screen() {
+    static const char16_t sample[] = u"Factura 0123 \u00E9\u2500\u2593\u00C7-+|";
+    const int kinds = static_cast<int>(sizeof sample / sizeof sample[0]) - 1;
+    const platform::ConsoleInfo info = platform::console_info();
+    std::vector<platform::Cell> line(static_cast<std::size_t>(info.buffer_columns));
+    for (int r = 0; r < info.buffer_rows; ++r) {
+        for (int c = 0; c < info.buffer_columns; ++c)
+            line[static_cast<std::size_t>(c)] = {sample[(r * 7 + c) % kinds],
+                                                 static_cast<std::uint16_t>((r * 16 + c) % 256)};
+        platform::console_write_cells(r, 0, line.data(), info.buffer_columns);
+    }
+}
+
+// The first cell (1-based "row R, column C") where two screens of that width
+// differ, "the sizes" when their sizes do, empty when they are alike; the cells
+// of skip_row from skip_first to skip_last (0-based) are not compared.
+inline std::string screen_difference(const std::vector<platform::Cell>& a,
+                                     const std::vector<platform::Cell>& b, int columns,
+                                     int skip_row = -1, int skip_first = 0, int skip_last = -1) {
+    if (a.size() != b.size()) return "the sizes";
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const int row = static_cast<int>(i) / columns, column = static_cast<int>(i) % columns;
+        if (row == skip_row && column >= skip_first && column <= skip_last) continue;
+        if (a[i].ch != b[i].ch || a[i].attribute != b[i].attribute)
+            return "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
+    }
+    return {};
+}
+
+// True when two screens hold the same characters and attributes.
+inline bool same_cells(const std::vector<platform::Cell>& a, const std::vector<platform::Cell>& b) {
+    return screen_difference(a, b, 1).empty();
+}
+
+}  // namespace zaltest
+
+#endif  // _WIN32

@@ -1,0 +1,118 @@
+// The test toolkit's suite folder: a scratch folder that serves as the
+// suite's temporary directory (ZALTMP) with its INI files, print file and
+// window-stack file, recorder programs that stand in for COMSPEC and ZIRIDU
+// and log how they were started, and a document read back split into its
+// head and body.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files.h"
+
+namespace zaltest {
+
+// The line that ends a document's head, and the footer that ends the document.
+inline const std::string document_body_start = "<BODY><PRE>\r\n";
+inline const std::string document_footer = "</PRE></BODY>\r\n\r\n</HTML>\r\n";
+
+// A document split at its "<BODY><PRE>" line: head (that line included), body
+// and footer. complete when it begins as a document does, has that line and
+// ends with the footer; the body is empty when it is not.
+struct SplitDocument {
+    bool complete = false;
+    std::string head, body;
+};
+
+// Splits the bytes of a document.
+inline SplitDocument split_document(const std::string& bytes) {
+    SplitDocument doc;
+    const std::size_t at = bytes.find(document_body_start);
+    if (at == std::string::npos) {
+        doc.head = bytes;
+        return doc;
+    }
+    const std::size_t body = at + document_body_start.size();
+    doc.head = bytes.substr(0, body);
+    const bool footed = bytes.size() >= body + document_footer.size() &&
+                        bytes.compare(bytes.size() - document_footer.size(), document_footer.size(),
+                                      document_footer) == 0;
+    doc.complete = footed && bytes.compare(0, 6, "<HTML ") == 0;
+    if (footed) doc.body = bytes.substr(body, bytes.size() - document_footer.size() - body);
+    return doc;
+}
+
+// The programs a recorder log holds, in the order they were started: each one's
+// words, its own name first.
+inline std::vector<std::vector<std::string>> recorded_calls(const fs::path& log) {
+    std::vector<std::vector<std::string>> calls;
+    const std::string bytes = read_bytes(log);
+    for (std::size_t from = 0; from < bytes.size();) {
+        std::size_t end = bytes.find('\n', from);
+        if (end == std::string::npos) end = bytes.size();
+        std::vector<std::string> words(1);
+        for (std::size_t i = from; i < end; ++i) {
+            if (bytes[i] == '\t') {
+                words.emplace_back();
+            } else {
+                words.back() += bytes[i];
+            }
+        }
+        calls.push_back(words);
+        from = end + 1;
+    }
+    return calls;
+}
+
+#ifndef _WIN32
+// Writes a recorder program at path (a POSIX shell script): each start appends
+// one line to log, its words separated by tabs and its own name first, and it
+// ends with exit code 0. tests/tools/recorder.cpp writes the same lines.
+inline void write_recorder(const fs::path& path, const fs::path& log) {
+    write_bytes(path,
+                "#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; "
+                "done; printf '\\n'; } >> '" +
+                    log.string() + "'\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+#endif
+
+// A scratch suite folder: the temporary directory of the suite, which also holds
+// the terminal's files unless a test names another folder.
+struct SuiteFolder {
+    TempFolder folder;
+    explicit SuiteFolder(const std::string& label = "zalprint-suite") : folder(label) {}
+
+    // The folder itself.
+    const fs::path& dir() const { return folder.dir; }
+    // The folder as ZALTMP gives it: suite form, trailing backslash.
+    std::string temp_dir() const { return folder.path(); }
+    // Writes a file of the folder (name may hold "/"), making its folders.
+    void write(const std::string& name, const std::string& bytes) const {
+        const fs::path path = folder.dir / name;
+        fs::create_directories(path.parent_path());
+        write_bytes(path, bytes);
+    }
+    // Reads a file of the folder; empty when it is missing.
+    std::string read(const std::string& name) const { return read_bytes(folder.dir / name); }
+    // Writes zalprint.tmp.
+    void write_print_file(const std::string& bytes) const { write("zalprint.tmp", bytes); }
+    // The bytes of WinPush.tmp, and whether it is there.
+    std::string window_stack() const { return read("WinPush.tmp"); }
+    bool has_window_stack() const { return file_present(folder.dir / "WinPush.tmp"); }
+    // The log that the folder's recorders append to.
+    fs::path recorder_log() const { return folder.dir / "calls.log"; }
+#ifndef _WIN32
+    // Writes a recorder program at name and returns its path.
+    fs::path recorder(const std::string& name) const {
+        const fs::path path = folder.dir / name;
+        fs::create_directories(path.parent_path());
+        write_recorder(path, recorder_log());
+        return path;
+    }
+#endif
+    // What the folder's recorders saw.
+    std::vector<std::vector<std::string>> calls() const { return recorded_calls(recorder_log()); }
+};
+
+}  // namespace zaltest
