@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix_os.h"
 
 extern char** environ;
 
@@ -149,6 +150,8 @@ std::uint32_t attributes_of(const struct stat& st) {
 
 }  // namespace
 
+namespace posix_os {
+
 // ---- Files -----------------------------------------------------------------
 
 FileHandle open_shared_read(const std::string& path) { return open_with(path, O_RDONLY); }
@@ -158,6 +161,8 @@ FileHandle create_shared_write(const std::string& path) {
 }
 
 FileHandle open_read_write(const std::string& path) { return open_with(path, O_RDWR | O_CREAT); }
+
+FileHandle open_existing_read_write(const std::string& path) { return open_with(path, O_RDWR); }
 
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
     if (file == no_file) return -1;
@@ -246,6 +251,8 @@ std::uint32_t file_attributes(const std::string& path) {
     return attributes_of(st);
 }
 
+}  // namespace posix_os
+
 // ---- Environment and clocks ------------------------------------------------
 
 std::string get_env(const std::string& name) {
@@ -327,7 +334,7 @@ std::vector<std::string> split_command_line(const std::string& line) {
 
 }  // namespace
 
-std::int32_t run_process(const std::string& command_line) {
+std::int32_t posix_os::run_process(const std::string& command_line) {
     if (command_line.find('\0') != std::string::npos) return 0;
     std::vector<std::string> words = split_command_line(command_line);
     if (words.empty()) return 0;
@@ -356,7 +363,13 @@ struct MemoryConsole {
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     int cursor_row = 0, cursor_column = 0;
     std::uint16_t attribute = 7;
+    ConsoleModes modes;  // as the caller's program left them
+    ConsoleModes found;  // what console_attach found, for console_release
+    bool attached = false;
 };
+
+// Processed output and wrap at the end of a row: the modes of a run.
+constexpr std::uint32_t run_output_modes = 0x1 | 0x2;
 
 MemoryConsole& screen() {
     static MemoryConsole console;
@@ -377,11 +390,28 @@ void memory_console_reset(int rows, int columns) {
     s.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell{});
 }
 
+void memory_console_set_modes(ConsoleModes modes) { screen().modes = modes; }
+
+ConsoleModes memory_console_modes() { return screen().modes; }
+
 bool console_attach() {
     // Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
-    return screen().rows > 0 && screen().columns > 0;
+    MemoryConsole& s = screen();
+    if (s.rows <= 0 || s.columns <= 0) return false;
+    s.found = s.modes;
+    s.attached = true;
+    s.modes.output |= run_output_modes;
+    s.modes.input = 0;
+    return true;
+}
+
+void console_release() {
+    MemoryConsole& s = screen();
+    if (!s.attached) return;
+    s.modes = s.found;
+    s.attached = false;
 }
 
 ConsoleInfo console_info() {
