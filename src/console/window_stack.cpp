@@ -207,33 +207,55 @@ void write_record(const std::string& path, SavedWindow& saved) {
     platform::close_file(file);
 }
 
-// Takes this run's record off the stack file, but only when the file's top
-// record is exactly the one it wrote, where it wrote it; otherwise it
-// changes no byte. A file that holds no stack at all (no header, or an end
-// below the first record) is removed, as an emptied stack is.
-void remove_record(const std::string& path, const SavedWindow& saved) {
+// What one attempt to take a record off the stack file came to.
+enum class Removal { done, left, failed };
+
+// One attempt of remove_record; failed when a call failed before the file's
+// top record could be compared or the header rewritten.
+Removal try_remove(const std::string& path, const SavedWindow& saved) {
     const platform::FileHandle file = platform::open_existing_read_write(path);
-    if (file == platform::no_file) return;
+    if (file == platform::no_file) return Removal::failed;
     const std::int64_t file_length = platform::file_size(file);
     std::int32_t end = 0;
     if (file_length < 0 || (file_length > 3 && !read_end_position(file, end))) {
         platform::close_file(file);
-        return;
+        return Removal::failed;
     }
     if (file_length <= 3 || end < empty_end + 1) {
         platform::close_file(file);
-        if (saved.start == empty_end) platform::delete_file(path);
-        return;
+        if (saved.start == empty_end && !platform::delete_file(path)) return Removal::failed;
+        return Removal::done;
     }
     const std::int64_t own_end =
         static_cast<std::int64_t>(saved.start) + static_cast<std::int64_t>(saved.record.size());
+    if (end != own_end || own_end - 1 > file_length) {
+        platform::close_file(file);
+        return Removal::left;
+    }
     std::string bytes;
-    const bool own_on_top = end == own_end && own_end - 1 <= file_length &&
-                            read_at(file, saved.start - 1, saved.record.size(), bytes) &&
-                            bytes == saved.record;
-    const bool taken_off = own_on_top && write_header(file, saved.start);
+    if (!read_at(file, saved.start - 1, saved.record.size(), bytes)) {
+        platform::close_file(file);
+        return Removal::failed;
+    }
+    if (bytes != saved.record) {
+        platform::close_file(file);
+        return Removal::left;
+    }
+    const bool written = write_header(file, saved.start);
     platform::close_file(file);
-    if (taken_off && saved.start < empty_end + 1) platform::delete_file(path);
+    if (!written) return Removal::failed;
+    if (saved.start < empty_end + 1) platform::delete_file(path);
+    return Removal::done;
+}
+
+// Takes this run's record off the stack file, but only when the file's top
+// record is exactly the one it wrote, where it wrote it; otherwise it
+// changes no byte. A file that holds no stack at all (no header, or an end
+// below the first record) is removed when this run's record was its first,
+// as an emptied stack is. A failure of a moment is tried once more, so that
+// it does not leave this run's record on top of another program's.
+void remove_record(const std::string& path, const SavedWindow& saved) {
+    if (try_remove(path, saved) == Removal::failed) try_remove(path, saved);
 }
 
 }  // namespace
