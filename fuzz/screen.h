@@ -22,8 +22,23 @@ inline std::vector<platform::Cell> screen_cells(int rows, int columns) {
 inline void paint_screen(int rows, int columns) {
     static const char16_t sample[] = u"Factura 0123 \u00E9\u2500\u2593\u00C7-+|";
     const int kinds = static_cast<int>(sizeof sample / sizeof sample[0]) - 1;
+    // The painting of the largest console, made once: every run paints a part of it.
+    constexpr int most_rows = 25, most_columns = 80;
+    static const std::vector<platform::Cell> painted = [&] {
+        std::vector<platform::Cell> cells(static_cast<std::size_t>(most_rows * most_columns));
+        for (int r = 0; r < most_rows; ++r)
+            for (int c = 0; c < most_columns; ++c)
+                cells[static_cast<std::size_t>(r * most_columns + c)] = {
+                    sample[(r * 7 + c) % kinds], static_cast<std::uint16_t>((r * 16 + c) % 256)};
+        return cells;
+    }();
     std::vector<platform::Cell> row(static_cast<std::size_t>(columns));
     for (int r = 0; r < rows; ++r) {
+        if (r < most_rows && columns <= most_columns) {
+            platform::console_write_cells(
+                r, 0, &painted[static_cast<std::size_t>(r * most_columns)], columns);
+            continue;
+        }
         for (int c = 0; c < columns; ++c)
             row[c] = {sample[(r * 7 + c) % kinds], static_cast<std::uint16_t>((r * 16 + c) % 256)};
         platform::console_write_cells(r, 0, row.data(), columns);

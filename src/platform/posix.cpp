@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -428,19 +429,36 @@ void console_set_cursor(int row, int column) {
 
 void console_set_attribute(std::uint16_t attribute) { screen().attribute = attribute; }
 
+namespace {
+
+// The part [first, first + count) of a run of count cells from (row, column)
+// that lies on the screen; false when none does.
+bool clip_run(const MemoryConsole& s, int row, int column, int count, int& first, int& length) {
+    if (row < 0 || row >= s.rows || count <= 0) return false;
+    first = column < 0 ? -column : 0;
+    const long long last = std::min<long long>(static_cast<long long>(column) + count, s.columns);
+    length = static_cast<int>(last - column - first);
+    return length > 0;
+}
+
+}  // namespace
+
 void console_write_cells(int row, int column, const Cell* cells, int count) {
     MemoryConsole& s = screen();
-    for (int i = 0; i < count; ++i)
-        if (inside(s, row, column + i))
-            s.cells[static_cast<std::size_t>(row * s.columns + column + i)] = cells[i];
+    int first = 0, length = 0;
+    if (!clip_run(s, row, column, count, first, length)) return;
+    std::copy(cells + first, cells + first + length,
+              s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first));
 }
 
 void console_read_cells(int row, int column, Cell* cells, int count) {
     MemoryConsole& s = screen();
-    for (int i = 0; i < count; ++i)
-        cells[i] = inside(s, row, column + i)
-                       ? s.cells[static_cast<std::size_t>(row * s.columns + column + i)]
-                       : Cell{};
+    if (count > 0) std::fill(cells, cells + count, Cell{});
+    int first = 0, length = 0;
+    if (!clip_run(s, row, column, count, first, length)) return;
+    const auto from =
+        s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first);
+    std::copy(from, from + length, cells + first);
 }
 
 void console_scroll_up(std::uint16_t attribute) {
