@@ -38,6 +38,10 @@ bool set_file_end(FileHandle file);
 void close_file(FileHandle file);
 // Deletes a file.
 bool delete_file(const std::string& path);
+// Opens an existing file for reading and writing, shared with no other open,
+// as another program may hold a file (POSIX has no share modes: there it is
+// an ordinary open). Not used by the run itself.
+FileHandle open_unshared(const std::string& path);
 
 // ---- Directories -----------------------------------------------------------
 
@@ -124,6 +128,16 @@ bool console_attach();
 // Gives the console back to the caller: its input and output modes become
 // what console_attach found. Does nothing before console_attach.
 void console_release();
+
+// The console's input mode and the output mode of its screen buffer, as a
+// program sets them (Windows' console mode bits).
+struct ConsoleModes {
+    std::uint32_t input = 0, output = 0;
+};
+// The console's modes; 0 and 0 without a console.
+ConsoleModes console_modes();
+// Sets the console's modes, as the program that calls ours does.
+void console_set_modes(ConsoleModes modes);
 // Reads the sizes and the cursor; all 0 without a console.
 ConsoleInfo console_info();
 // Moves the cursor.
@@ -142,13 +156,6 @@ void console_scroll_up(std::uint16_t attribute);
 // rows x columns blank cells in attribute 7, cursor at (0, 0); 0 x 0 means
 // the process has no console. Its input and output modes become 0.
 void memory_console_reset(int rows, int columns);
-// The input and output modes of the in-memory console, as the caller's
-// program would set or read them.
-struct ConsoleModes {
-    std::uint32_t input = 0, output = 0;
-};
-void memory_console_set_modes(ConsoleModes modes);
-ConsoleModes memory_console_modes();
 #endif
 
 }  // namespace platform

@@ -391,9 +391,15 @@ void memory_console_reset(int rows, int columns) {
     s.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell{});
 }
 
-void memory_console_set_modes(ConsoleModes modes) { screen().modes = modes; }
+ConsoleModes console_modes() { return screen().rows > 0 ? screen().modes : ConsoleModes{}; }
 
-ConsoleModes memory_console_modes() { return screen().modes; }
+void console_set_modes(ConsoleModes modes) {
+    if (screen().rows > 0) screen().modes = modes;
+}
+
+FileHandle open_unshared(const std::string& path) {
+    return posix_os::open_existing_read_write(path);
+}
 
 bool console_attach() {
     // Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.

@@ -131,6 +131,14 @@ bool delete_file(const std::string& path) {
     return !path.empty() && to_wide_name(path, wide) && DeleteFileW(wide.c_str()) != 0;
 }
 
+FileHandle open_unshared(const std::string& path) {
+    std::wstring wide;
+    if (path.empty() || !to_wide_name(path, wide)) return no_file;
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<FileHandle>(h);
+}
+
 // ---- Directories -----------------------------------------------------------
 
 bool create_directory(const std::string& path) {
@@ -338,6 +346,29 @@ void console_release() {
         }
     }
     found = FoundModes{};
+}
+
+ConsoleModes console_modes() {
+    ConsoleModes modes;
+    const ConsoleOutput& out = console_output();
+    DWORD mode = 0;
+    if (out.present && GetConsoleMode(out.handle, &mode)) modes.output = mode;
+    HANDLE in = open_console_input();
+    if (in != INVALID_HANDLE_VALUE) {
+        if (GetConsoleMode(in, &mode)) modes.input = mode;
+        CloseHandle(in);
+    }
+    return modes;
+}
+
+void console_set_modes(ConsoleModes modes) {
+    const ConsoleOutput& out = console_output();
+    if (out.present) SetConsoleMode(out.handle, modes.output);
+    HANDLE in = open_console_input();
+    if (in != INVALID_HANDLE_VALUE) {
+        SetConsoleMode(in, modes.input);
+        CloseHandle(in);
+    }
 }
 
 ConsoleInfo console_info() {

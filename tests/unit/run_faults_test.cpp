@@ -121,7 +121,7 @@ void paint_caller_console() {
         platform::console_write_cells(r, 0, row.data(), 80);
     }
     platform::console_set_cursor(9, 0);
-    platform::memory_console_set_modes({0x1F7, 0x1});
+    platform::console_set_modes({0x1F7, 0x1});
 }
 
 std::vector<platform::Cell> whole_screen() {
@@ -165,7 +165,7 @@ Outcome run_once(const Suite& suite, const Fault& fault) {
     out.files = tree(suite.root);
     out.screen = whole_screen();
     out.cursor = platform::console_info();
-    out.modes = platform::memory_console_modes();
+    out.modes = platform::console_modes();
     return out;
 }
 
