@@ -5,6 +5,7 @@
 // neither may touch another file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "console/console.h"
 #include "console/window_stack.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "scratch.h"
 #include "screen.h"
 
@@ -94,12 +96,22 @@ inline std::string first_difference(const std::string& a, const std::string& b, 
 }
 
 // Checks one pop on the prepared file, then a push and pop pair on what it leaves.
-inline std::string check_winpush_steps(const std::filesystem::path& dir, const WinpushCase& c) {
-    const std::filesystem::path file = dir / "WinPush.tmp";
-    const std::string temp_dir = dir.string() + "\\";
+inline std::string check_winpush_steps(const std::string& folder, const WinpushCase& c) {
+    const std::string temp_dir = folder + "\\";
+    const std::string file = temp_dir + "WinPush.tmp";
+    // The stack file in memory: present, and its bytes.
+    auto file_present = [&](const std::string& path) {
+        std::string bytes;
+        return platform::seam::memory_get_file(path, bytes);
+    };
+    auto read_bytes = [&](const std::string& path) {
+        std::string bytes;
+        platform::seam::memory_get_file(path, bytes);
+        return bytes;
+    };
     const std::string record = other_program_record();
     const std::string before = c.header + record + c.fuzzed;
-    write_bytes(file, before);
+    platform::seam::memory_put_file(file, before);
 
     platform::memory_console_reset(25, 80);
     paint_screen(25, 80);
@@ -169,17 +181,20 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     if (info.cursor_row != cursor2.cursor_row || info.cursor_column != cursor2.cursor_column)
         return "a push and pop pair did not bring the cursor back";
 
-    std::set<std::string> names = entry_names(dir);
-    names.erase("WinPush.tmp");
-    if (!names.empty()) return "the window stack wrote another file: " + printable(*names.begin());
+    for (const std::string& name : platform::seam::memory_entries())
+        if (name.back() != '\\' && name != file)
+            return "the window stack wrote another file: " + printable(name);
     return {};
 }
 
 // Runs the steps in dir (empty before and after) and returns the first rule broken (empty: none).
+// The files are kept in memory: dir is only the folder's name there.
 inline std::string check_winpush_case(const std::filesystem::path& dir, const WinpushCase& c) {
-    empty_dir(dir);
-    std::string problem = check_winpush_steps(dir, c);
-    empty_dir(dir);
+    std::string folder = dir.string();
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    platform::seam::use_memory_files(true);
+    std::string problem = check_winpush_steps(folder, c);
+    platform::seam::use_memory_files(false);
     return problem;
 }
 
