@@ -22,17 +22,28 @@ constexpr std::int64_t length_bytes = 5;  // the record_length field
 constexpr std::int32_t empty_end = 5;     // end_position of an empty stack
 constexpr int largest_corner = 99;        // a two-digit field holds 0-99
 
-// Reads exactly size bytes at a 0-based offset; false on any shortfall.
-bool read_at(platform::FileHandle file, std::int64_t offset, std::size_t size, std::string& out) {
+// How a read of an exact count of bytes ended.
+enum class ReadEnd { whole, at_end, failed };
+
+// Reads exactly size bytes at a 0-based offset: whole, or at_end when the
+// file ends first, or failed when a call fails.
+ReadEnd read_exactly(platform::FileHandle file, std::int64_t offset, std::size_t size,
+                     std::string& out) {
     out.assign(size, '\0');
-    if (!platform::seek_file(file, offset)) return false;
+    if (!platform::seek_file(file, offset)) return ReadEnd::failed;
     std::size_t done = 0;
     while (done < size) {
         const std::int64_t n = platform::read_file(file, &out[done], size - done);
-        if (n <= 0) return false;
+        if (n < 0) return ReadEnd::failed;
+        if (n == 0) return ReadEnd::at_end;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return ReadEnd::whole;
+}
+
+// Reads exactly size bytes at a 0-based offset; false on any shortfall.
+bool read_at(platform::FileHandle file, std::int64_t offset, std::size_t size, std::string& out) {
+    return read_exactly(file, offset, size, out) == ReadEnd::whole;
 }
 
 // Writes the bytes at a 0-based offset; false when not all were written.
@@ -53,13 +64,18 @@ bool digits_at(const std::string& text, std::size_t pos, std::size_t count, int&
 }
 
 // Reads end_position from the header of a file longer than 3 bytes.
-bool read_end_position(platform::FileHandle file, std::int32_t& end) {
-    std::string bytes;
-    if (!read_at(file, 0, header_size, bytes)) return false;
+// The end_position held by the 4 header bytes.
+std::int32_t end_position_of(const std::string& bytes) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-    end = static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(value);
+}
+
+bool read_end_position(platform::FileHandle file, std::int32_t& end) {
+    std::string bytes;
+    if (!read_at(file, 0, header_size, bytes)) return false;
+    end = end_position_of(bytes);
     return true;
 }
 
@@ -210,41 +226,46 @@ void write_record(const std::string& path, SavedWindow& saved) {
 // What one attempt to take a record off the stack file came to.
 enum class Removal { done, left, failed };
 
+// Deletes the stack file, once more if the first attempt fails.
+bool delete_stack_file(const std::string& path) {
+    return platform::delete_file(path) || platform::delete_file(path);
+}
+
 // One attempt of remove_record; failed when a call failed before the file's
-// top record could be compared or the header rewritten.
+// top record could be compared or the header rewritten. It needs no size of
+// the file: a read that meets the file's end says as much.
 Removal try_remove(const std::string& path, const SavedWindow& saved) {
     const platform::FileHandle file = platform::open_existing_read_write(path);
     if (file == platform::no_file) return Removal::failed;
-    const std::int64_t file_length = platform::file_size(file);
-    std::int32_t end = 0;
-    if (file_length < 0 || (file_length > 3 && !read_end_position(file, end))) {
+    std::string bytes;
+    const ReadEnd header = read_exactly(file, 0, header_size, bytes);
+    if (header == ReadEnd::failed) {
         platform::close_file(file);
         return Removal::failed;
     }
-    if (file_length <= 3 || end < empty_end + 1) {
+    const std::int32_t end = header == ReadEnd::whole ? end_position_of(bytes) : 0;
+    if (header == ReadEnd::at_end || end < empty_end + 1) {
+        // The file holds no stack (no header, or no record): when this run's
+        // record was its first, it goes as an emptied stack does.
         platform::close_file(file);
-        if (saved.start == empty_end && !platform::delete_file(path)) return Removal::failed;
+        if (saved.start == empty_end && !delete_stack_file(path)) return Removal::failed;
         return Removal::done;
     }
     const std::int64_t own_end =
         static_cast<std::int64_t>(saved.start) + static_cast<std::int64_t>(saved.record.size());
-    if (end != own_end || own_end - 1 > file_length) {
+    if (end != own_end) {
         platform::close_file(file);
         return Removal::left;
     }
-    std::string bytes;
-    if (!read_at(file, saved.start - 1, saved.record.size(), bytes)) {
+    const ReadEnd own = read_exactly(file, saved.start - 1, saved.record.size(), bytes);
+    if (own != ReadEnd::whole || bytes != saved.record) {
         platform::close_file(file);
-        return Removal::failed;
-    }
-    if (bytes != saved.record) {
-        platform::close_file(file);
-        return Removal::left;
+        return own == ReadEnd::failed ? Removal::failed : Removal::left;
     }
     const bool written = write_header(file, saved.start);
     platform::close_file(file);
     if (!written) return Removal::failed;
-    if (saved.start < empty_end + 1) platform::delete_file(path);
+    if (saved.start < empty_end + 1) delete_stack_file(path);
     return Removal::done;
 }
 

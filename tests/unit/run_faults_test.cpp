@@ -91,6 +91,7 @@ std::string long_print_file() {
 struct Suite {
     fs::path root;
     std::string print_file;
+    bool other_record = true;  // WinPush.tmp holds another program's record
 
     fs::path temp() const { return root / "suite"; }
     fs::path docs() const { return root / "suite" / "docs"; }
@@ -104,7 +105,7 @@ struct Suite {
                         "\r\nKeywords=Factura 2024/0153\r\n");
         write_bytes(temp() / "T01" / "ZALPRINT.INI", "[Entrada]\r\nPerCorreu=1\r\nPrtTambe=1\r\n");
         write_bytes(temp() / "zalprint.tmp", print_file);
-        write_bytes(temp() / "WinPush.tmp", other_program_stack());
+        if (other_record) write_bytes(temp() / "WinPush.tmp", other_program_stack());
         fs::create_directories(root / "bin");
     }
 };
@@ -201,23 +202,39 @@ std::string judge(const std::map<std::string, std::string>& before, const Outcom
     if (run.modes.input != 0x1F7 || run.modes.output != 0x1)
         return "the console modes were not given back";
 
-    // The other program's record, with the header that points at it.
+    // Only a file that fails every call from some point on may keep the
+    // box's record on top of the stack: whole, right above what was there.
     const std::string stack = other_program_stack();
+    const auto own_record_on_top = [&](const std::string& file, std::size_t below) {
+        const std::string box = file.size() >= below ? file.substr(below, 115) : std::string();
+        return from_then_on && box.size() == 115 &&
+               box.compare(0, 20, "10010000000023342548") == 0 &&
+               box.compare(110, 5, "00115") == 0 &&
+               static_cast<unsigned char>(file[0]) == below + 116 &&
+               file.compare(1, 3, std::string(3, '\0')) == 0;
+    };
     const auto winpush = run.files.find("suite/WinPush.tmp");
-    if (winpush == run.files.end()) return "WinPush.tmp with the other program's record is gone";
-    const std::string& file = winpush->second;
-    if (file.compare(4, stack.size() - 4, stack, 4) != 0)
-        return "the other program's record changed";
-    if (file.compare(0, 4, stack, 0, 4) != 0) {
-        // Only a file that fails every call from some point on may keep the
-        // box's record on top: whole, right above the other program's.
-        const std::string box = file.substr(stack.size(), 115);
-        const bool own_record_on_top = from_then_on && box.size() == 115 &&
-                                       box.compare(0, 20, "10010000000023342548") == 0 &&
-                                       box.compare(110, 5, "00115") == 0 &&
-                                       static_cast<unsigned char>(file[0]) == stack.size() + 116 &&
-                                       file.compare(1, 3, std::string(3, '\0')) == 0;
-        if (!own_record_on_top) return "the stack's header changed";
+    if (!before.count("suite/WinPush.tmp")) {
+        // The run's own stack file is gone at its end, or at worst, when the
+        // file cannot be read or deleted any more, holds no stack.
+        if (winpush != run.files.end()) {
+            const std::string& file = winpush->second;
+            // No stack: no header, or an end position before the first record.
+            const bool no_stack =
+                file.size() < 4 || (static_cast<unsigned char>(file[0]) < 6 &&
+                                    file.compare(1, 3, std::string(3, '\0')) == 0);
+            if (!(from_then_on && no_stack) && !own_record_on_top(file, 4))
+                return "WinPush.tmp was left behind";
+        }
+    } else {
+        // The other program's record, with the header that points at it.
+        if (winpush == run.files.end())
+            return "WinPush.tmp with the other program's record is gone";
+        const std::string& file = winpush->second;
+        if (file.compare(4, stack.size() - 4, stack, 4) != 0)
+            return "the other program's record changed";
+        if (file.compare(0, 4, stack, 0, 4) != 0 && !own_record_on_top(file, stack.size()))
+            return "the stack's header changed";
     }
 
     // Nothing but the run's own files: the suite's files unchanged, the
@@ -317,8 +334,10 @@ TEST(RunFaults, EveryFaultAtEveryCallIsSurvived) {
     long long tried = 0, held = 0;
     const std::string example = read_bytes(example_suite() / "zalprint.tmp");
     ASSERT_FALSE(example.empty());
-    for (const std::string& print_file : {example, long_print_file()}) {
-        Suite suite{fresh_root(), print_file};
+    const Suite suites[] = {{fresh_root(), example, true},
+                            {fresh_root(), long_print_file(), true},
+                            {fresh_root(), example, false}};
+    for (const Suite& suite : suites) {
         SuiteEnvironment environment(suite);
         sweep(suite, tried, held);
         fs::remove_all(suite.root);
