@@ -23,7 +23,8 @@ endif()
 
 file(GLOB ZALPRINT_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(zalprint_tests ${ZALPRINT_UNIT_TESTS})
-target_link_libraries(zalprint_tests PRIVATE zalcore ${ZALPRINT_GTEST_MAIN} zalprint_warnings)
+target_link_libraries(zalprint_tests PRIVATE ${ZALPRINT_TEST_CORE} ${ZALPRINT_GTEST_MAIN}
+                      zalprint_warnings)
 # The test toolkit (tests/support) is included as "support/...".
 target_include_directories(zalprint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 

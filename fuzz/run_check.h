@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "hta/document.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "printfile/interpreter.h"
 #include "suite_text.h"
 #include "support/files.h"
@@ -28,8 +29,9 @@ namespace fuzz {
 //   bit 0 by_mail, bit 1 print_also, bit 2 show_document (only when no hand-off can start),
 //   bit 3 markup in the title, operator and keywords, bit 4 an odd colour table,
 //   bits 5-6 the console: 25 x 80, 24 x 80, 25 x 47, none,
-//   bit 7 long lines: a line that begins with "~" stands for the rest of it repeated to
-//   more than 32,767 bytes (beyond the 16-bit lengths of the text stack and the counters).
+//   bit 7 long lines: each of the first four lines that begin with "~" stands for the rest
+//   of it repeated to more than 32,767 bytes (beyond the 16-bit lengths of the text stack
+//   and the counters); later ones stay as they are, so that a run stays quick.
 struct RunCase {
     std::uint8_t options = 0;
     std::string print_file;
@@ -66,17 +68,19 @@ inline RunCase split_run_input(const std::uint8_t* data, std::size_t size) {
     return c;
 }
 
-// The print file with every line that begins with "~" replaced by the rest of that line
-// repeated until it is longer than long_line bytes.
+// The print file with each of the first four lines that begin with "~" replaced by the
+// rest of that line repeated until it is longer than long_line bytes.
 inline std::string expand_long_lines(const std::string& print_file) {
     constexpr std::size_t long_line = 33000;
+    int expansions_left = 4;
     std::string out;
     std::size_t i = 0;
     while (i < print_file.size()) {
         std::size_t end = print_file.find('\r', i);
         if (end == std::string::npos) end = print_file.size();
         const std::string line = print_file.substr(i, end - i);
-        if (line.size() > 1 && line[0] == '~') {
+        if (line.size() > 1 && line[0] == '~' && expansions_left > 0) {
+            --expansions_left;
             const std::string unit = line.substr(1);
             std::string repeated;
             while (repeated.size() <= long_line) repeated += unit;
@@ -329,12 +333,15 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
         return verdict;
     }
 
-    zaltest::empty_dir(dir);
-    std::filesystem::create_directory(dir / "out");
-    zaltest::write_bytes(dir / "zalprint.tmp", print_file);
+    // The run's files are kept in memory: the folder is only a name there.
+    std::string folder = dir.string();
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    platform::seam::use_memory_files(true);
+    platform::seam::memory_put_file(folder + "\\zalprint.tmp", print_file);
+    platform::create_directory(folder + "\\out");
 
     config::SessionContext session;
-    session.temp_dir = dir.string() + "\\";
+    session.temp_dir = folder + "\\";
     session.terminal_dir = session.temp_dir;
     session.title = markup ? " <SCRIPT>alert('t')</SCRIPT>& " : "  ";
     session.operator_name = markup ? "O'Brien <b>" : "Jos\x82";
@@ -359,20 +366,15 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     console::console_open(con);
     hta::HtaDocument document;
     hta::TextStack stack;
-    const std::string probe = (dir / "zalprint.tmp").string();
-    platform::FileHandle handle_before = platform::open_shared_read(probe);
-    platform::close_file(handle_before);
     printfile::interpret_print_file(session, options, document, stack, con);
     console::console_flush(con);
-    platform::FileHandle handle_after = platform::open_shared_read(probe);
-    platform::close_file(handle_after);
 
     std::string& problem = verdict.problem;
     auto counters = [](long long pages, long long lines, long long column) {
         return "page_count " + std::to_string(pages) + ", lines_in_page " + std::to_string(lines) +
                ", column " + std::to_string(column);
     };
-    if (handle_after != handle_before || document.file != platform::no_file) {
+    if (!platform::seam::open_paths().empty() || document.file != platform::no_file) {
         problem = "the run left a file open";
     } else if (document.opened != model.opened) {
         problem = model.opened ? "a DEVICE line was handled but the document is not opened"
@@ -390,8 +392,14 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     }
     if (!problem.empty()) return verdict;
 
-    const std::set<std::string> temp_entries = zaltest::entry_names(dir);
-    const std::set<std::string> out_entries = zaltest::entry_names(dir / "out");
+    std::set<std::string> temp_entries, out_entries;
+    for (const std::string& entry : platform::seam::memory_entries()) {
+        const std::string name = entry.back() == '\\' ? entry.substr(0, entry.size() - 1) : entry;
+        const std::size_t cut = name.rfind('\\');
+        const std::string parent = name.substr(0, cut), own = name.substr(cut + 1);
+        if (parent == folder) temp_entries.insert(own);
+        if (parent == folder + "\\out") out_entries.insert(own);
+    }
     if (temp_entries != std::set<std::string>{"out", "zalprint.tmp"}) {
         problem = "the temporary directory holds other files after the run";
         for (const std::string& name : temp_entries) problem += " " + zaltest::printable(name);
@@ -411,7 +419,9 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
             "the output directory does not hold just the document " + zaltest::printable(name);
         return verdict;
     }
-    problem = check_document(zaltest::read_bytes(dir / "out" / name), markup, model);
+    std::string doc;
+    platform::seam::memory_get_file(folder + "\\out\\" + name, doc);
+    problem = check_document(doc, markup, model);
     if (!problem.empty()) return verdict;
 
     if (full_screen) {
@@ -427,12 +437,12 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     return verdict;
 }
 
-// Runs the interpreter on one print file in dir (empty before and after) and checks the
-// run; a hand-off is attempted only when may_hand_off says that none can start.
+// Runs the interpreter on one print file kept in memory in a folder named dir and checks
+// the run; no file of the machine is touched and no program is started.
 inline RunVerdict check_run_case(const std::filesystem::path& dir, const RunCase& c,
                                  bool may_hand_off) {
     RunVerdict verdict = run_and_judge(dir, c, may_hand_off);
-    zaltest::empty_dir(dir);
+    platform::seam::use_memory_files(false);
     return verdict;
 }
 

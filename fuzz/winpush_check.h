@@ -1,9 +1,11 @@
 // The window stack on an arbitrary WinPush.tmp that lies above one valid
 // record of another program: [header][the other program's record][fuzzed
-// bytes]. A pop, and then a push and pop pair, must never grow the file or
-// change a byte of the other program's record, and must touch no other file.
+// bytes]. A pop without a push of this run must change nothing; a push and
+// pop pair must never change a byte of the other program's record, and
+// neither may touch another file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "console/console.h"
 #include "console/window_stack.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "support/files.h"
 #include "support/screen.h"
 
@@ -93,13 +96,22 @@ inline std::string first_difference(const std::string& a, const std::string& b, 
 }
 
 // Checks one pop on the prepared file, then a push and pop pair on what it leaves.
-inline std::string check_winpush_steps(const std::filesystem::path& dir, const WinpushCase& c) {
-    const std::filesystem::path file = dir / "WinPush.tmp";
-    const std::string temp_dir = dir.string() + "\\";
+inline std::string check_winpush_steps(const std::string& folder, const WinpushCase& c) {
+    const std::string temp_dir = folder + "\\";
+    const std::string file = temp_dir + "WinPush.tmp";
+    // The stack file in memory: present, and its bytes.
+    auto file_present = [&](const std::string& path) {
+        std::string bytes;
+        return platform::seam::memory_get_file(path, bytes);
+    };
+    auto read_bytes = [&](const std::string& path) {
+        std::string bytes;
+        platform::seam::memory_get_file(path, bytes);
+        return bytes;
+    };
     const std::string record = other_program_record();
     const std::string before = c.header + record + c.fuzzed;
-    const std::int64_t end = header_value(c.header);
-    zaltest::write_bytes(file, before);
+    platform::seam::memory_put_file(file, before);
 
     platform::memory_console_reset(25, 80);
     zaltest::paint_screen();
@@ -113,63 +125,32 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     // 1. One pop.
     console::pop_window(con, temp_dir);
     console::console_flush(con);
-    const bool present = zaltest::file_present(file);
-    const std::string after = present ? zaltest::read_bytes(file) : std::string();
-    const bool pops_other = c.open_count != 0 && end == other_record_end();
-    if (!present) {
-        if (c.open_count == 0) return "a pop without a push of this run deleted the stack";
-        if (end != 5 && !pops_other)
-            return "the pop deleted a stack whose top record is not the bottom one";
-    } else if (pops_other) {
-        return "the pop did not take the other program's record, the top one, off the stack";
-    } else if (after.size() != before.size()) {
-        return "the pop changed the file's length from " + std::to_string(before.size()) + " to " +
-               std::to_string(after.size());
-    } else if (after.compare(4, std::string::npos, before, 4, std::string::npos) != 0) {
-        return "the pop changed the file behind its header at " +
-               first_difference(before, after, 4);
-    } else if (after.compare(0, 4, before, 0, 4) == 0) {
-        if (!same_window(con.window, window_before))
-            return "a pop that took nothing off the stack changed the active window";
-        std::string cell = zaltest::screen_difference(screen_before, zaltest::whole_screen(), 80);
-        if (!cell.empty())
-            return "a pop that took nothing off the stack changed the screen at " + cell;
-    } else {
-        if (c.open_count == 0) return "a pop without a push of this run changed the stack";
-        std::int64_t start = header_value(after);
-        if (start < 5 || start >= end)
-            return "the pop left the end position " + std::to_string(start) +
-                   " where the top record ended at " + std::to_string(end);
-        if (con.window.open_count != 0)
-            return "a pop left the open count at " + std::to_string(con.window.open_count);
-    }
-    if (pops_other) {
-        // The other program's record was the top one: its cells and cursor come back.
-        const std::vector<platform::Cell> screen = zaltest::whole_screen();
-        for (int i = 0; i < 3 * 11; ++i) {
-            const platform::Cell& cell =
-                screen[static_cast<std::size_t>((4 + i / 11) * 80 + 9 + i % 11)];
-            if (cell.ch != static_cast<char16_t>('A' + i % 26) || cell.attribute != 0x1E)
-                return "the pop of the other program's record did not restore its cells";
-        }
-        platform::ConsoleInfo info = platform::console_info();
-        if (info.cursor_row != 2 || info.cursor_column != 3 ||
-            !same_window(con.window, console::ActiveWindow{}))
-            return "the pop of the other program's record did not restore its cursor and window";
-    }
+    const bool present = file_present(file);
+    const std::string after = present ? read_bytes(file) : std::string();
+    // The run holds no saved window of its own, whatever its open count says:
+    // the pop has nothing to restore and must leave every byte of the file.
+    if (!present) return "a pop without a saved window of this run deleted the stack";
+    if (after != before)
+        return "a pop without a saved window of this run changed the file at " +
+               first_difference(before, after, 0);
+    if (!same_window(con.window, window_before))
+        return "a pop without a saved window of this run changed the active window";
+    const std::string moved =
+        zaltest::screen_difference(screen_before, zaltest::whole_screen(), 80);
+    if (!moved.empty())
+        return "a pop without a saved window of this run changed the screen at " + moved;
 
     // 2. A push and pop pair on what the pop left.
-    const bool present2 = zaltest::file_present(file);
-    const std::string before2 = present2 ? zaltest::read_bytes(file) : std::string();
+    const bool present2 = file_present(file);
+    const std::string before2 = present2 ? read_bytes(file) : std::string();
     const console::ActiveWindow window2 = con.window;
     const std::vector<platform::Cell> screen2 = zaltest::whole_screen();
     const platform::ConsoleInfo cursor2 = platform::console_info();
     console::push_window(con, temp_dir, 23, 34, 25, 48);
     console::pop_window(con, temp_dir);
     console::console_flush(con);
-    const bool present3 = zaltest::file_present(file);
-    const std::string after2 = present3 ? zaltest::read_bytes(file) : std::string();
-    bool restored = true;  // the pair saved and restored the region
+    const bool present3 = file_present(file);
+    const std::string after2 = present3 ? read_bytes(file) : std::string();
     if (present2 && before2.size() < 4) return "the pop shortened the file to its header";
     if (!present2 || header_value(before2) == 5) {
         // An empty stack: the pair's pop empties it again and deletes the file.
@@ -177,7 +158,7 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
     } else if (!present3) {
         return "a push and pop pair deleted a stack that held records";
     } else if (after2 == before2) {
-        restored = false;  // the header was not trusted: nothing saved, nothing restored
+        // The stack was not trusted: nothing written, and still the region comes back.
     } else {
         const std::int64_t end2 = header_value(before2);
         if (after2.size() < before2.size()) return "a push and pop pair shortened the file";
@@ -193,28 +174,28 @@ inline std::string check_winpush_steps(const std::filesystem::path& dir, const W
         if (end2 != 5 && after2.compare(4, record.size(), record) != 0)
             return "a push and pop pair changed the other program's record";
     }
-    if (restored) {
-        if (!same_window(con.window, window2))
-            return "a push and pop pair did not bring back the active window";
-        std::string cell = zaltest::screen_difference(screen2, zaltest::whole_screen(), 80);
-        if (!cell.empty()) return "a push and pop pair did not restore the screen at " + cell;
-        platform::ConsoleInfo info = platform::console_info();
-        if (info.cursor_row != cursor2.cursor_row || info.cursor_column != cursor2.cursor_column)
-            return "a push and pop pair did not bring the cursor back";
-    }
+    if (!same_window(con.window, window2))
+        return "a push and pop pair did not bring back the active window";
+    std::string cell = zaltest::screen_difference(screen2, zaltest::whole_screen(), 80);
+    if (!cell.empty()) return "a push and pop pair did not restore the screen at " + cell;
+    platform::ConsoleInfo info = platform::console_info();
+    if (info.cursor_row != cursor2.cursor_row || info.cursor_column != cursor2.cursor_column)
+        return "a push and pop pair did not bring the cursor back";
 
-    std::set<std::string> names = zaltest::entry_names(dir);
-    names.erase("WinPush.tmp");
-    if (!names.empty())
-        return "the window stack wrote another file: " + zaltest::printable(*names.begin());
+    for (const std::string& name : platform::seam::memory_entries())
+        if (name.back() != '\\' && name != file)
+            return "the window stack wrote another file: " + zaltest::printable(name);
     return {};
 }
 
 // Runs the steps in dir (empty before and after) and returns the first rule broken (empty: none).
+// The files are kept in memory: dir is only the folder's name there.
 inline std::string check_winpush_case(const std::filesystem::path& dir, const WinpushCase& c) {
-    zaltest::empty_dir(dir);
-    std::string problem = check_winpush_steps(dir, c);
-    zaltest::empty_dir(dir);
+    std::string folder = dir.string();
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    platform::seam::use_memory_files(true);
+    std::string problem = check_winpush_steps(folder, c);
+    platform::seam::use_memory_files(false);
     return problem;
 }
 

@@ -2,9 +2,9 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and runs
 # each for a bounded time on a copy of its committed seed corpus and former
 # failures (fuzz/regressions), one fuzzer at a time. Prints the executions
-# each reached; exits non-zero on any finding (the failing inputs are kept in
-# build/fuzz/work/<run>/<target>/findings/; the folders of runs without
-# findings are removed again).
+# each reached and their rate per second; exits non-zero on any finding (the
+# failing inputs are kept in build/fuzz/work/<run>/<target>/findings/; the
+# folders of runs without findings are removed again).
 #   scripts/fuzz.sh [seconds per fuzzer, default 60] [target...]
 set -eu
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ targets=("$@")
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-# The targets write a scratch file or two per input: keep them in memory when possible.
+# The targets that still write scratch files: keep them in memory when possible.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
@@ -42,7 +42,7 @@ for target in "${targets[@]}"; do
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/findings/" >"$work/log" 2>&1 || rc=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
-    echo "$target: ${executions:-0} executions in ${seconds} s"
+    echo "$target: ${executions:-0} executions in ${seconds} s ($((${executions:-0} / seconds))/s)"
     if [ "$rc" -ne 0 ] || [ -n "$(ls -A "$work/findings")" ]; then
         status=1
         echo "$target: FINDING (exit $rc), see $work/log and $work/findings/:"

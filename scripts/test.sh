@@ -38,6 +38,9 @@ for preset in "${presets[@]}"; do
     line=$(grep -E 'tests passed|No tests were found' "$logs/$preset" | tail -n 1 || true)
     printf '%-12s %s (%s)\n' "$preset" "${line:-no ctest summary}" "$(cat "$logs/$preset.time")"
     grep -E '^[[:space:]]+[0-9]+ - ' "$logs/$preset" | sed 's/^/             failed: /' || true
+    # The fault sweep's count, from the output of every test of the preset.
+    grep -h -m 1 -E '^fault points tried: ' "build/$preset/Testing/Temporary/LastTest.log" \
+        2>/dev/null | sed 's/^/             /' || true
 done
 printf '%-12s %s (%s)\n' fuzz "$(grep -c ' executions in ' "$logs/fuzz" || true) fuzzers ran" \
     "$(cat "$logs/fuzz.time")"

@@ -41,7 +41,8 @@ int run_main() {
     hta::TextStack stack;
     printfile::interpret_print_file(session, options, document, stack, console);
     complete_run(session, options, document);
-    console::console_flush(console);
+    // The one way out of a run: the caller gets its console modes back.
+    console::console_close(console);
     return 0;
 }
 

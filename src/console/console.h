@@ -55,11 +55,25 @@ struct ProgressMemo {
     std::uint16_t attribute = 0;
 };
 
+// What one push of this run saved, kept until its pop: the pop restores the
+// screen, the cursor and the previous window from here, whatever became of
+// WinPush.tmp, and uses the file's copy only to take its own record off.
+struct SavedWindow {
+    int cursor_row = 1, cursor_column = 1;
+    std::int16_t previous[4] = {0, 0, 0, 0};  // top, left, bottom, right of the window before
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<platform::Cell> cells;  // row by row, as read from the console
+    bool in_file = false;               // the record was written to WinPush.tmp (perhaps in part)
+    std::int32_t start = 0;             // 1-based position of its first byte there
+    std::string record;                 // its bytes as written
+};
+
 struct Console {
     ScreenState screen;
     ColourState colours;
     ActiveWindow window;
     ProgressMemo progress;
+    std::vector<SavedWindow> saved;  // the pushes of this run not yet popped, innermost last
 };
 
 struct WindowSize {
@@ -70,6 +84,9 @@ struct WindowSize {
 
 // Attaches to the process's console and reads its sizes and cursor.
 void console_open(Console& console);
+// Ends the run's use of the console: puts the remembered cursor and colour on
+// it and gives the caller back the console modes it had before console_open.
+void console_close(Console& console);
 // Puts the remembered cursor and colour on the console.
 void console_flush(Console& console);
 // Moves the cursor; a coordinate off the buffer keeps that coordinate.

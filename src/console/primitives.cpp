@@ -41,6 +41,12 @@ void console_open(Console& console) {
     if (s.oem_units.size() != 256) s.oem_units.clear();
 }
 
+// Ends the run's use of the console.
+void console_close(Console& console) {
+    console_flush(console);
+    platform::console_release();
+}
+
 // Puts the remembered cursor and colour on the console.
 void console_flush(Console& console) {
     if (!usable(console)) return;

@@ -9,15 +9,20 @@
 
 namespace console {
 
-// Saves a screen region and the cursor as the top record and makes it the
-// active window. Refused, changing nothing, when a corner lies off the console
-// or above 99, or the corners are inverted. On a stack file whose top does not
-// hold together it writes nothing but still opens and counts the window.
+// Saves a screen region, the cursor and the previous window in console.saved
+// and as the top record of WinPush.tmp, and makes the region the active
+// window. Refused, changing nothing, when a corner lies off the console or
+// above 99, or the corners are inverted. On a stack file whose top does not
+// hold together, or one that cannot be written, it writes nothing there but
+// still saves, opens and counts the window.
 void push_window(Console& console, const std::string& temp_dir, int top, int left, int bottom,
                  int right);
-// Restores the top record pushed by this run and makes the previous window
-// active; does nothing while no window of this run is open, and leaves a
-// damaged stack file exactly as it is.
+// Restores the screen region, the cursor and the previous window that the
+// innermost open push of this run saved in memory, whatever the file holds;
+// then takes that push's record off WinPush.tmp only when the file's top
+// record is exactly the one it wrote, where it wrote it (deleting the file
+// when the stack is then empty); otherwise no byte of the file changes.
+// Does nothing while no push of this run is open.
 void pop_window(Console& console, const std::string& temp_dir);
 
 }  // namespace console

@@ -22,6 +22,8 @@ FileHandle open_shared_read(const std::string& path);
 FileHandle create_shared_write(const std::string& path);
 // Opens a file for reading and writing, creating it when missing, shared for reading and writing.
 FileHandle open_read_write(const std::string& path);
+// Opens an existing file for reading and writing, shared for reading and writing.
+FileHandle open_existing_read_write(const std::string& path);
 // Reads up to size bytes at the file position; the count read, 0 at the end, -1 on error.
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size);
 // Writes size bytes at the file position; false when not all of them were written.
@@ -36,6 +38,10 @@ bool set_file_end(FileHandle file);
 void close_file(FileHandle file);
 // Deletes a file.
 bool delete_file(const std::string& path);
+// Opens an existing file for reading and writing, shared with no other open,
+// as another program may hold a file (POSIX has no share modes: there it is
+// an ordinary open). Not used by the run itself.
+FileHandle open_unshared(const std::string& path);
 
 // ---- Directories -----------------------------------------------------------
 
@@ -114,10 +120,24 @@ struct ConsoleInfo {
     int cursor_row = 0, cursor_column = 0;
 };
 
-// Attaches to the process's console for the run: output modes on, input
-// modes off, Ctrl+C, Ctrl+Break and close reported as handled. False when
+// Attaches to the process's console for the run: remembers its input and
+// output modes, then sets processed output and wrap on and every input mode
+// off; Ctrl+C, Ctrl+Break and close are reported as handled. False when
 // there is no console.
 bool console_attach();
+// Gives the console back to the caller: its input and output modes become
+// what console_attach found. Does nothing before console_attach.
+void console_release();
+
+// The console's input mode and the output mode of its screen buffer, as a
+// program sets them (Windows' console mode bits).
+struct ConsoleModes {
+    std::uint32_t input = 0, output = 0;
+};
+// The console's modes; 0 and 0 without a console.
+ConsoleModes console_modes();
+// Sets the console's modes, as the program that calls ours does.
+void console_set_modes(ConsoleModes modes);
 // Reads the sizes and the cursor; all 0 without a console.
 ConsoleInfo console_info();
 // Moves the cursor.
@@ -134,7 +154,7 @@ void console_scroll_up(std::uint16_t attribute);
 #ifndef _WIN32
 // The in-memory console of the POSIX build: replaces it by a fresh one of
 // rows x columns blank cells in attribute 7, cursor at (0, 0); 0 x 0 means
-// the process has no console.
+// the process has no console. Its input and output modes become 0.
 void memory_console_reset(int rows, int columns);
 // The calls of console_write_cells since the last reset, for the tests.
 long memory_console_write_count();

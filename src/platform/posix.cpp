@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix_os.h"
 
 extern char** environ;
 
@@ -151,6 +152,8 @@ std::uint32_t attributes_of(const struct stat& st) {
 
 }  // namespace
 
+namespace posix_os {
+
 // ---- Files -----------------------------------------------------------------
 
 FileHandle open_shared_read(const std::string& path) { return open_with(path, O_RDONLY); }
@@ -160,6 +163,8 @@ FileHandle create_shared_write(const std::string& path) {
 }
 
 FileHandle open_read_write(const std::string& path) { return open_with(path, O_RDWR | O_CREAT); }
+
+FileHandle open_existing_read_write(const std::string& path) { return open_with(path, O_RDWR); }
 
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
     if (file == no_file) return -1;
@@ -248,6 +253,8 @@ std::uint32_t file_attributes(const std::string& path) {
     return attributes_of(st);
 }
 
+}  // namespace posix_os
+
 // ---- Environment and clocks ------------------------------------------------
 
 std::string get_env(const std::string& name) {
@@ -329,7 +336,7 @@ std::vector<std::string> split_command_line(const std::string& line) {
 
 }  // namespace
 
-std::int32_t run_process(const std::string& command_line) {
+std::int32_t posix_os::run_process(const std::string& command_line) {
     if (command_line.find('\0') != std::string::npos) return 0;
     std::vector<std::string> words = split_command_line(command_line);
     if (words.empty()) return 0;
@@ -359,7 +366,13 @@ struct MemoryConsole {
     int cursor_row = 0, cursor_column = 0;
     std::uint16_t attribute = 7;
     long write_count = 0;  // calls of console_write_cells
+    ConsoleModes modes;    // as the caller's program left them
+    ConsoleModes found;    // what console_attach found, for console_release
+    bool attached = false;
 };
+
+// Processed output and wrap at the end of a row: the modes of a run.
+constexpr std::uint32_t run_output_modes = 0x1 | 0x2;
 
 MemoryConsole& screen() {
     static MemoryConsole console;
@@ -382,11 +395,34 @@ void memory_console_reset(int rows, int columns) {
 
 long memory_console_write_count() { return screen().write_count; }
 
+ConsoleModes console_modes() { return screen().rows > 0 ? screen().modes : ConsoleModes{}; }
+
+void console_set_modes(ConsoleModes modes) {
+    if (screen().rows > 0) screen().modes = modes;
+}
+
+FileHandle open_unshared(const std::string& path) {
+    return posix_os::open_existing_read_write(path);
+}
+
 bool console_attach() {
     // Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
-    return screen().rows > 0 && screen().columns > 0;
+    MemoryConsole& s = screen();
+    if (s.rows <= 0 || s.columns <= 0) return false;
+    s.found = s.modes;
+    s.attached = true;
+    s.modes.output |= run_output_modes;
+    s.modes.input = 0;
+    return true;
+}
+
+void console_release() {
+    MemoryConsole& s = screen();
+    if (!s.attached) return;
+    s.modes = s.found;
+    s.attached = false;
 }
 
 ConsoleInfo console_info() {
@@ -403,24 +439,37 @@ void console_set_cursor(int row, int column) {
 
 void console_set_attribute(std::uint16_t attribute) { screen().attribute = attribute; }
 
+namespace {
+
+// The part [first, first + count) of a run of count cells from (row, column)
+// that lies on the screen; false when none does.
+bool clip_run(const MemoryConsole& s, int row, int column, int count, int& first, int& length) {
+    if (row < 0 || row >= s.rows || count <= 0) return false;
+    first = column < 0 ? -column : 0;
+    const long long last = std::min<long long>(static_cast<long long>(column) + count, s.columns);
+    length = static_cast<int>(last - column - first);
+    return length > 0;
+}
+
+}  // namespace
+
 void console_write_cells(int row, int column, const Cell* cells, int count) {
     MemoryConsole& s = screen();
     ++s.write_count;
-    if (row < 0 || row >= s.rows) return;
-    // The part of the run that lies on the row, copied in one go.
-    const int first = std::max(column, 0);
-    const int last = std::min(column + count, s.columns);
-    if (first < last)
-        std::copy(cells + (first - column), cells + (last - column),
-                  s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + first));
+    int first = 0, length = 0;
+    if (!clip_run(s, row, column, count, first, length)) return;
+    std::copy(cells + first, cells + first + length,
+              s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first));
 }
 
 void console_read_cells(int row, int column, Cell* cells, int count) {
     MemoryConsole& s = screen();
-    for (int i = 0; i < count; ++i)
-        cells[i] = inside(s, row, column + i)
-                       ? s.cells[static_cast<std::size_t>(row * s.columns + column + i)]
-                       : Cell{};
+    if (count > 0) std::fill(cells, cells + count, Cell{});
+    int first = 0, length = 0;
+    if (!clip_run(s, row, column, count, first, length)) return;
+    const auto from =
+        s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first);
+    std::copy(from, from + length, cells + first);
 }
 
 void console_scroll_up(std::uint16_t attribute) {

@@ -81,6 +81,10 @@ FileHandle open_read_write(const std::string& path) {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
 }
 
+FileHandle open_existing_read_write(const std::string& path) {
+    return open_with(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+}
+
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
     if (file == no_file) return -1;
     DWORD got = 0;
@@ -125,6 +129,14 @@ void close_file(FileHandle file) {
 bool delete_file(const std::string& path) {
     std::wstring wide;
     return !path.empty() && to_wide_name(path, wide) && DeleteFileW(wide.c_str()) != 0;
+}
+
+FileHandle open_unshared(const std::string& path) {
+    std::wstring wide;
+    if (path.empty() || !to_wide_name(path, wide)) return no_file;
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<FileHandle>(h);
 }
 
 // ---- Directories -----------------------------------------------------------
@@ -284,22 +296,79 @@ bool row_run(int row, int column, int count, SMALL_RECT& region) {
     return true;
 }
 
+// The console's modes as console_attach found them, for console_release.
+struct FoundModes {
+    bool output_known = false, input_known = false;
+    DWORD output = 0, input = 0;
+};
+
+FoundModes& found_modes() {
+    static FoundModes found;
+    return found;
+}
+
+// The console's input buffer, opened for a moment; INVALID_HANDLE_VALUE without one.
+HANDLE open_console_input() {
+    return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 }  // namespace
 
 bool console_attach() {
     const ConsoleOutput& out = console_output();
     if (!out.present) return false;
+    FoundModes& found = found_modes();
     DWORD mode = 0;
-    if (!GetConsoleMode(out.handle, &mode)) mode = 0;
+    found.output_known = GetConsoleMode(out.handle, &mode) != 0;
+    found.output = mode;
+    if (!found.output_known) mode = 0;
     SetConsoleMode(out.handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
-    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE in = open_console_input();
     if (in != INVALID_HANDLE_VALUE) {
+        found.input_known = GetConsoleMode(in, &found.input) != 0;
         SetConsoleMode(in, 0);
         CloseHandle(in);
     }
     SetConsoleCtrlHandler(ignore_break, TRUE);
     return true;
+}
+
+void console_release() {
+    FoundModes& found = found_modes();
+    const ConsoleOutput& out = console_output();
+    if (found.output_known && out.present) SetConsoleMode(out.handle, found.output);
+    if (found.input_known) {
+        HANDLE in = open_console_input();
+        if (in != INVALID_HANDLE_VALUE) {
+            SetConsoleMode(in, found.input);
+            CloseHandle(in);
+        }
+    }
+    found = FoundModes{};
+}
+
+ConsoleModes console_modes() {
+    ConsoleModes modes;
+    const ConsoleOutput& out = console_output();
+    DWORD mode = 0;
+    if (out.present && GetConsoleMode(out.handle, &mode)) modes.output = mode;
+    HANDLE in = open_console_input();
+    if (in != INVALID_HANDLE_VALUE) {
+        if (GetConsoleMode(in, &mode)) modes.input = mode;
+        CloseHandle(in);
+    }
+    return modes;
+}
+
+void console_set_modes(ConsoleModes modes) {
+    const ConsoleOutput& out = console_output();
+    if (out.present) SetConsoleMode(out.handle, modes.output);
+    HANDLE in = open_console_input();
+    if (in != INVALID_HANDLE_VALUE) {
+        SetConsoleMode(in, modes.input);
+        CloseHandle(in);
+    }
 }
 
 ConsoleInfo console_info() {

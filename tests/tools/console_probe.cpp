@@ -9,7 +9,19 @@
 //                                           23-25 must show the status box
 //   console_probe primitives REPORT         the platform's console primitives
 //                                           on this console, without a program
+//   console_probe modes REPORT COMMAND...   sets the console's input mode to
+//                                           0x1F7 and output mode to 0x1; they
+//                                           must be so after the program too
+//   console_probe held REPORT FILE COMMAND...
+//                                           as "screen", while another process
+//                                           holds FILE open, shared with nobody,
+//                                           for the whole run
+//   console_probe held-box REPORT FILE COMMAND...
+//                                           the same, but the file is held only
+//                                           until the status box is on the screen
 //   console_probe sample FOLDER             (internal) the sampler of "frame"
+//   console_probe hold FOLDER FILE whole|box
+//                                           (internal) the holder of "held"
 //
 // For "frame" the probe starts a second probe in the background of the same
 // console ("cmd /c start /b"), which samples rows 23-25 until the first probe
@@ -140,6 +152,32 @@ std::string status_box_fault(const std::vector<platform::Cell>& cells) {
     return fault;
 }
 
+// The holder: opens file shared with nobody, says so, and keeps it open
+// until the first probe reports that the program has ended ("whole") or
+// until rows 23-25 show the status box ("box"); writes what it did.
+int hold(const std::string& folder, const std::string& file, bool until_box) {
+    const std::string dir = folder + "\\";
+    const platform::FileHandle held = platform::open_unshared(file);
+    write_whole_file(dir + "holder.ready", held == platform::no_file ? "not held" : "held");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string result = "held for the whole run\n";
+    for (;;) {
+        if (file_exists(dir + "holder.done") || std::chrono::steady_clock::now() > until) {
+            if (until_box) result = "the status box was never seen\n";
+            break;
+        }
+        if (until_box && status_box_fault(read_screen()).empty()) {
+            result = "held until the status box was on the screen\n";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    platform::close_file(held);
+    if (held == platform::no_file) result = "could not hold the file\n";
+    write_whole_file(dir + "holder.result", result);
+    return 0;
+}
+
 // The sampler: reads rows 23-25 until they show the status box or the
 // first probe reports that the program has ended; writes what it saw.
 int sample(const std::string& folder) {
@@ -241,7 +279,7 @@ int primitives(const std::string& report_path) {
 // Fills the screen, runs the command, compares; with watch_frame also has
 // the status box sampled while the command runs.
 int probe(const std::string& self, const std::string& report_path, const std::string& command,
-          bool watch_frame) {
+          bool watch_frame, const std::string& held_file = std::string(), bool until_box = false) {
     std::string report;
     bool ok = true;
     if (!console_is_80_by_25(report)) {
@@ -263,9 +301,36 @@ int probe(const std::string& self, const std::string& report_path, const std::st
         }
     }
 
+    if (!held_file.empty()) {
+        for (const char* name : {"holder.ready", "holder.done", "holder.result"})
+            platform::delete_file(dir + name);
+        std::string folder = dir.substr(0, dir.size() - 1);
+        platform::run_process("cmd /c start \"\" /b \"" + self + "\" hold \"" + folder + "\" \"" +
+                              held_file + "\" " + (until_box ? "box" : "whole"));
+        if (!wait_for_file(dir + "holder.ready", 60)) {
+            report += "the holder did not start\n";
+            ok = false;
+        } else if (read_whole_file(dir + "holder.ready") != "held") {
+            report += "the holder could not hold " + held_file + "\n";
+            ok = false;
+        }
+    }
+
     std::int32_t code = platform::run_process(command);
     report += "exit code " + std::to_string(code) + "\n";
     if (code != 0) ok = false;
+
+    if (!held_file.empty()) {
+        write_whole_file(dir + "holder.done", "done");
+        if (!wait_for_file(dir + "holder.result", 60)) {
+            report += "the holder gave no result\n";
+            ok = false;
+        } else {
+            std::string result = read_whole_file(dir + "holder.result");
+            report += "holder: " + result;
+            if (result.find("held ") != 0) ok = false;
+        }
+    }
 
     if (watch_frame) {
         write_whole_file(dir + "sampler.done", "done");
@@ -304,18 +369,49 @@ int probe(const std::string& self, const std::string& report_path, const std::st
     return ok ? 0 : 1;
 }
 
+// Sets the caller's console modes, runs the command, and reads them back.
+int modes(const std::string& report_path, const std::string& command) {
+    std::string report;
+    fill_pattern();
+    platform::console_set_modes({0x1F7, 0x1});
+    const platform::ConsoleModes set = platform::console_modes();
+    char text[96];
+    std::snprintf(text, sizeof text, "modes set: input 0x%X, output 0x%X\n",
+                  static_cast<unsigned>(set.input), static_cast<unsigned>(set.output));
+    report += text;
+    bool ok = set.input == 0x1F7 && set.output == 0x1;
+    if (!ok) report += "the console did not take the modes\n";
+    const std::int32_t code = platform::run_process(command);
+    report += "exit code " + std::to_string(code) + "\n";
+    const platform::ConsoleModes after = platform::console_modes();
+    std::snprintf(text, sizeof text, "modes after the program: input 0x%X, output 0x%X\n",
+                  static_cast<unsigned>(after.input), static_cast<unsigned>(after.output));
+    report += text;
+    if (code != 0 || after.input != set.input || after.output != set.output) ok = false;
+    report += ok ? "PASS\n" : "FAIL\n";
+    write_whole_file(report_path, report);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     if (args.size() == 3 && args[1] == "sample") return sample(args[2]);
+    if (args.size() == 5 && args[1] == "hold") return hold(args[2], args[3], args[4] == "box");
     if (args.size() == 3 && args[1] == "primitives") return primitives(args[2]);
-    if (args.size() < 4 || (args[1] != "screen" && args[1] != "frame")) {
+    const bool held = args.size() >= 5 && (args[1] == "held" || args[1] == "held-box");
+    if (args.size() < 4 ||
+        (args[1] != "screen" && args[1] != "frame" && args[1] != "modes" && !held)) {
         std::fprintf(stderr,
-                     "usage: console_probe screen|frame REPORT COMMAND... | primitives REPORT\n");
+                     "usage: console_probe screen|frame|modes REPORT COMMAND... | held|held-box "
+                     "REPORT FILE COMMAND... | primitives REPORT\n");
         return 2;
     }
-    std::string command = args[3];
-    for (std::size_t i = 4; i < args.size(); ++i) command += " " + args[i];
+    const std::size_t first = held ? 4 : 3;
+    std::string command = args[first];
+    for (std::size_t i = first + 1; i < args.size(); ++i) command += " " + args[i];
+    if (args[1] == "modes") return modes(args[2], command);
+    if (held) return probe(args[0], args[2], command, false, args[3], args[1] == "held-box");
     return probe(args[0], args[2], command, args[1] == "frame");
 }

@@ -135,4 +135,23 @@ TEST(ConsolePrimitives, WithoutAConsoleNothingHappens) {
     EXPECT_EQ(c.screen.attribute, 7);
 }
 
+// The caller's console modes: the run sets its own (processed output and wrap
+// on, every input mode off) and gives the caller's back at its end.
+TEST(ConsolePrimitives, CloseGivesTheCallerItsConsoleModesBack) {
+    platform::memory_console_reset(25, 80);
+    platform::console_set_modes({0x1F7, 0x1});
+    console::Console c;
+    console::console_open(c);
+    EXPECT_EQ(platform::console_modes().input, 0u);
+    EXPECT_EQ(platform::console_modes().output, 0x3u);
+    console::console_write(c, "text");
+    console::console_close(c);
+    EXPECT_EQ(platform::console_modes().input, 0x1F7u);
+    EXPECT_EQ(platform::console_modes().output, 0x1u);
+    EXPECT_EQ(platform::console_info().cursor_column, 4);  // flushed on the way out
+
+    console::console_close(c);  // a second close changes nothing
+    EXPECT_EQ(platform::console_modes().input, 0x1F7u);
+}
+
 #endif  // _WIN32

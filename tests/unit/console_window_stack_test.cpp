@@ -160,15 +160,17 @@ TEST(ConsoleWindowStack, RefusedPushesTouchNothing) {
     }
 }
 
-TEST(ConsoleWindowStack, CursorRowAbove99IsSavedByItsLastTwoDigits) {
+TEST(ConsoleWindowStack, CursorRowAbove99IsSavedByItsLastTwoDigitsAndComesBackWhole) {
     TempFolder dir;
     console::Console c = open_screen(130, 80, 123, 5);
     console::push_window(c, dir.path(), 23, 34, 25, 48);
     EXPECT_EQ(read_bytes(dir.dir / "WinPush.tmp").substr(4, 4), "2305");
     console::console_place_cursor(c, 1, 1);
     console::pop_window(c, dir.path());
-    EXPECT_EQ(console::console_cursor_row(c), 23);
+    // The pop restores from what the push kept in memory, not from the file.
+    EXPECT_EQ(console::console_cursor_row(c), 123);
     EXPECT_EQ(console::console_cursor_column(c), 5);
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
 }
 
 TEST(ConsoleWindowStack, PushOntoAFileWithoutHeaderStartsAtOffset4) {
@@ -201,17 +203,93 @@ TEST(ConsoleWindowStack, PopWithoutAPushOfThisRunLeavesTheFileAlone) {
     EXPECT_EQ(console::console_cursor_column(c), 9);
 }
 
-TEST(ConsoleWindowStack, PushThatCannotWriteStillOpensTheWindow) {
+TEST(ConsoleWindowStack, PushThatCannotWriteStillSavesOpensAndRestores) {
     TempFolder dir;
     const std::string missing = (dir.dir / "no" / "such").string() + "/";
-    console::Console c = open_screen();
+    console::Console c = open_screen(25, 80, 4, 6);
+    paint_screen();
+    const std::vector<platform::Cell> before = whole_screen();
     console::push_window(c, missing, 23, 34, 25, 48);
     EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 1}));
-    console::pop_window(c, missing);  // finds no header: restores nothing, leaves no file
-    EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 1}));
-    console::pop_window(c, dir.path());
+    console::draw_frame(c, 1);
+    console::pop_window(c, missing);
+    EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(same_cells(whole_screen(), before));
+    EXPECT_EQ(console::console_cursor_row(c), 4);
+    EXPECT_EQ(console::console_cursor_column(c), 6);
+    console::pop_window(c, dir.path());  // nothing of this run is left to pop
     EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
-    EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 1}));
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "no"));
+}
+
+// Whatever stands on top of the stack when the box closes, the screen, the
+// cursor and the previous window come back from the push's own copy, and the
+// file keeps every byte unless its top record is exactly the one this run wrote.
+TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
+    const std::string foreign = header(42) + foreign_record();
+    // What the file holds when the box closes, given what the push wrote.
+    struct Case {
+        const char* name;
+        std::string (*at_pop)(const std::string& pushed, const std::string& foreign);
+        bool record_taken_off;
+    };
+    const Case cases[] = {
+        {"own record on top", [](const std::string& p, const std::string&) { return p; }, true},
+        {"the push's record never reached the file",
+         [](const std::string&, const std::string& f) { return f; }, false},
+        {"another program pushed on top of it",
+         [](const std::string& p, const std::string&) {
+             std::string other = foreign_record();
+             std::string bytes = p + other;
+             return header(static_cast<std::uint32_t>(bytes.size() + 1)) + bytes.substr(4);
+         },
+         false},
+        {"its record changed in place",
+         [](const std::string& p, const std::string&) {
+             std::string bytes = p;
+             bytes[bytes.size() - 10] ^= 0x01;
+             return bytes;
+         },
+         false},
+        {"the same length, the header moved",
+         [](const std::string& p, const std::string&) {
+             return header(static_cast<std::uint32_t>(p.size())) + p.substr(4);
+         },
+         false},
+        {"the file was deleted", nullptr, false},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        TempFolder dir;
+        const auto file = dir.dir / "WinPush.tmp";
+        write_bytes(file, foreign);
+        console::Console c = open_screen(25, 80, 7, 9);
+        paint_screen();
+        const std::vector<platform::Cell> before = whole_screen();
+        console::push_window(c, dir.path(), 23, 34, 25, 48);
+        const std::string pushed = read_bytes(file);
+        ASSERT_EQ(pushed.size(), foreign.size() + 115);
+        std::string at_pop;
+        if (t.at_pop) {
+            at_pop = t.at_pop(pushed, foreign);
+            write_bytes(file, at_pop);
+        } else {
+            std::filesystem::remove(file);
+        }
+        console::draw_frame(c, 2);
+
+        console::pop_window(c, dir.path());
+        EXPECT_TRUE(same_cells(whole_screen(), before));
+        EXPECT_EQ(console::console_cursor_row(c), 7);
+        EXPECT_EQ(console::console_cursor_column(c), 9);
+        EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
+        if (!t.at_pop)
+            EXPECT_FALSE(std::filesystem::exists(file));
+        else if (t.record_taken_off)
+            EXPECT_EQ(read_bytes(file), header(42) + pushed.substr(4));
+        else
+            EXPECT_EQ(read_bytes(file), at_pop);
+    }
 }
 
 TEST(ConsoleWindowStack, DamagedStackIsNeverTrusted) {

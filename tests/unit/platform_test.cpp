@@ -96,6 +96,22 @@ TEST_F(PlatformFiles, ReadWriteCreatesKeepsSeeksAndCuts) {
     EXPECT_FALSE(platform::seek_file(f, -1));
     platform::close_file(f);
 
+    f = platform::open_existing_read_write(at("rw.bin"));
+    ASSERT_NE(f, no_file);
+    EXPECT_EQ(read_rest(f), "abX");
+    platform::close_file(f);
+    EXPECT_EQ(platform::open_existing_read_write(at("missing.bin")), no_file);
+    EXPECT_EQ(platform::open_shared_read(at("missing.bin")), no_file) << "and creates nothing";
+
+#ifdef _WIN32
+    // A file held by open_unshared, as another program may hold it, opens for nobody else.
+    platform::FileHandle held = platform::open_unshared(at("rw.bin"));
+    ASSERT_NE(held, no_file);
+    EXPECT_EQ(platform::open_read_write(at("rw.bin")), no_file);
+    EXPECT_EQ(platform::open_shared_read(at("rw.bin")), no_file);
+    platform::close_file(held);
+#endif
+
     EXPECT_TRUE(platform::delete_file(at("rw.bin")));
     EXPECT_EQ(platform::open_shared_read(at("rw.bin")), no_file);
     EXPECT_FALSE(platform::delete_file(at("rw.bin")));
@@ -105,6 +121,7 @@ TEST(PlatformNoFile, FailedOpensGiveNoFileAndNoFileTakesNothing) {
     EXPECT_EQ(platform::open_shared_read("no_such_file_here.txt"), no_file);
     EXPECT_EQ(platform::create_shared_write("no_such_dir_here\\f.txt"), no_file);
     EXPECT_EQ(platform::open_read_write("no_such_dir_here\\f.txt"), no_file);
+    EXPECT_EQ(platform::open_existing_read_write("no_such_file_here.txt"), no_file);
     char byte = 0;
     EXPECT_EQ(platform::read_file(no_file, &byte, 1), -1);
     EXPECT_FALSE(platform::write_file(no_file, &byte, 1));

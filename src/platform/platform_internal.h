@@ -1,0 +1,76 @@
+// What only the tests and fuzzers of the POSIX build use of the platform
+// layer: a seam in front of the file, directory and process primitives
+// (compiled into test builds only, by posix_seam.cpp) that can fail the N-th
+// call of a chosen primitive the way that call fails on Windows, once or from
+// then on, can keep every file in memory, and can record the programs a run
+// would start instead of starting them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::seam {
+
+// The primitives that can fail, counted separately. Each opening call counts
+// as "open"; close_file never fails.
+enum class Call : int {
+    open,        // no file
+    read,        // -1, or fewer bytes than asked (short)
+    write,       // false, nothing written, or the first half written (short)
+    seek,        // false, the position unchanged
+    size,        // -1
+    set_end,     // false
+    remove,      // delete_file gives false
+    make_dir,    // create_directory gives false
+    find,        // find_first_entry finds nothing
+    attributes,  // invalid_attributes
+    process,     // the program cannot start: 0
+};
+constexpr int call_kinds = 11;
+// The primitive's name, for reports.
+const char* call_name(Call call);
+
+enum class Failure { fail, short_io };  // short_io: reads and writes only
+
+// One planned fault: the at-th call (1-based) of call fails, and with
+// from_then_on every later call of it too (a full disk, a lost share).
+struct Fault {
+    Call call = Call::open;
+    long long at = 0;  // 0: no fault
+    bool from_then_on = false;
+    Failure failure = Failure::fail;
+};
+
+// Plans a fault and counts calls afresh from 0.
+void set_fault(const Fault& fault);
+// No fault from now on; the counts go on.
+void clear_fault();
+// Calls of a primitive since the last set_fault.
+long long call_count(Call call);
+// The paths (as the run named them) of the files and folders that faulted
+// calls concerned, each once, in order; empty when no call failed.
+std::vector<std::string> fault_paths();
+// The paths of the files opened through the primitives and not closed yet.
+std::vector<std::string> open_paths();
+
+// Keeps every file and folder in memory, starting from none (on), or goes
+// back to the real file system (off). Names are matched without regard to
+// ASCII letter case; "\" and "/" both separate; a name ending in ":" is a
+// drive and always exists.
+void use_memory_files(bool on);
+// Puts a file with these bytes into memory, with its folders.
+void memory_put_file(const std::string& path, const std::string& bytes);
+// The bytes of a file in memory; false when there is none.
+bool memory_get_file(const std::string& path, std::string& bytes);
+// Every file and folder in memory, as named when made; folders end in "\".
+std::vector<std::string> memory_entries();
+
+// Records each command line a run would start, instead of starting it,
+// into log (nullptr: start programs again). With the files in memory,
+// programs are always recorded, never started.
+void record_processes(std::vector<std::string>* log);
+
+}  // namespace platform::seam

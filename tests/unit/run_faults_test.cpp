@@ -1,0 +1,352 @@
+// Every fault survived: whole runs of the program on realistic suite folders,
+// with the N-th call of each file, directory and process primitive failing in
+// turn (once, and from then on as a full disk would), for every call a run
+// reaches. After each run: the run returned 0, no file is left open, the
+// caller's screen, cursor and console modes are as before, the other
+// program's record in WinPush.tmp is there byte for byte, nothing but the
+// run's own files was written, and the document is complete unless the fault
+// hit the document itself.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/run.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::seam::Call;
+using platform::seam::Failure;
+using platform::seam::Fault;
+
+// ---- The suite folder (small helpers, kept here until a shared toolkit has them)
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every file and folder under root by relative path; folders end in "/" and hold "".
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_directory())
+            entries[name + "/"] = "";
+        else
+            entries[name] = read_bytes(entry.path());
+    }
+    return entries;
+}
+
+const fs::path& example_suite() {
+    static const fs::path dir =
+        fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "suite";
+    return dir;
+}
+
+// A record of another program in WinPush.tmp: window (2, 2)-(3, 5), cursor (5, 7).
+std::string other_program_stack() {
+    std::string record = "05070000000002020305";
+    for (char c : std::string("ABCDEFGH")) record += std::string{c, '\x1F'};
+    record += "00041";
+    return std::string("\x2E\x00\x00\x00", 4) + record;
+}
+
+// A long print file: 40 pages of 60 lines, styles and fills on the way.
+std::string long_print_file() {
+    std::string text = "DEVICE P\r\n";
+    for (int page = 1; page <= 40; ++page) {
+        text += "PAGE " + std::to_string(page) + "\r\n*E\r\n";
+        for (int line = 1; line <= 60; ++line) {
+            if (line % 10 == 0) text += "JUS N 60 \\.\\\r\n";
+            text += "3,Line " + std::to_string(line) + " of page " + std::to_string(page) +
+                    " \x82\x87 & <b>,1\r\n";
+        }
+        text += "*N\r\n";
+    }
+    return text;
+}
+
+// One suite folder: the example's INI files with the document shown, mail on
+// and a folder of its own for the documents, a print file, and WinPush.tmp
+// holding another program's record.
+struct Suite {
+    fs::path root;
+    std::string print_file;
+    bool other_record = true;  // WinPush.tmp holds another program's record
+
+    fs::path temp() const { return root / "suite"; }
+    fs::path docs() const { return root / "suite" / "docs"; }
+
+    void make() const {
+        fs::remove_all(root);
+        for (const char* name : {"Sessio.ini", "VeskTerm.ini"})
+            write_bytes(temp() / name, read_bytes(example_suite() / name));
+        write_bytes(temp() / "ZalPrint.ini",
+                    "[Opcions]\r\nMostrar=S\r\nDirectori=" + docs().string() +
+                        "\r\nKeywords=Factura 2024/0153\r\n");
+        write_bytes(temp() / "T01" / "ZALPRINT.INI", "[Entrada]\r\nPerCorreu=1\r\nPrtTambe=1\r\n");
+        write_bytes(temp() / "zalprint.tmp", print_file);
+        if (other_record) write_bytes(temp() / "WinPush.tmp", other_program_stack());
+        fs::create_directories(root / "bin");
+    }
+};
+
+// The caller's screen: a pattern of characters and colours, the cursor at
+// row 10, column 1, and console modes of its own.
+void paint_caller_console() {
+    platform::memory_console_reset(25, 80);
+    std::vector<platform::Cell> row(80);
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c)
+            row[static_cast<std::size_t>(c)] = {static_cast<char16_t>(u'A' + (r * 7 + c) % 26),
+                                                static_cast<std::uint16_t>((r * 16 + c) % 256)};
+        platform::console_write_cells(r, 0, row.data(), 80);
+    }
+    platform::console_set_cursor(9, 0);
+    platform::console_set_modes({0x1F7, 0x1});
+}
+
+std::vector<platform::Cell> whole_screen() {
+    std::vector<platform::Cell> cells(25 * 80);
+    for (int r = 0; r < 25; ++r) platform::console_read_cells(r, 0, &cells[r * 80], 80);
+    return cells;
+}
+
+bool same_screen(const std::vector<platform::Cell>& a, const std::vector<platform::Cell>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].ch != b[i].ch || a[i].attribute != b[i].attribute) return false;
+    return a.size() == b.size();
+}
+
+// What one run left behind.
+struct Outcome {
+    int exit_code = -1;
+    std::vector<std::string> fault_paths, open_paths;
+    long long counts[platform::seam::call_kinds] = {};
+    std::map<std::string, std::string> files;  // the suite folder afterwards
+    std::vector<platform::Cell> screen;
+    platform::ConsoleInfo cursor;
+    platform::ConsoleModes modes;
+    std::vector<std::string> started;  // command lines of the programs started
+};
+
+// Runs the whole program once on a fresh suite folder with the fault planned.
+Outcome run_once(const Suite& suite, const Fault& fault) {
+    suite.make();
+    paint_caller_console();
+    Outcome out;
+    platform::seam::record_processes(&out.started);
+    platform::seam::set_fault(fault);
+    out.exit_code = config::run_main();
+    for (int k = 0; k < platform::seam::call_kinds; ++k)
+        out.counts[k] = platform::seam::call_count(static_cast<Call>(k));
+    platform::seam::clear_fault();
+    platform::seam::record_processes(nullptr);
+    out.fault_paths = platform::seam::fault_paths();
+    out.open_paths = platform::seam::open_paths();
+    out.files = tree(suite.root);
+    out.screen = whole_screen();
+    out.cursor = platform::console_info();
+    out.modes = platform::console_modes();
+    return out;
+}
+
+// The documents among the files: new .hta files, by relative path.
+std::vector<std::string> documents(const std::map<std::string, std::string>& files) {
+    std::vector<std::string> found;
+    for (const auto& [name, bytes] : files)
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".hta") == 0) found.push_back(name);
+    return found;
+}
+
+// The document from its body on: what a fault outside the document must not change.
+std::string body_of(const std::string& document) {
+    const std::size_t at = document.find("<BODY><PRE>\r\n");
+    return at == std::string::npos ? std::string() : document.substr(at);
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The first rule a faulted run broke, empty when it held.
+std::string judge(const std::map<std::string, std::string>& before, const Outcome& base,
+                  const Outcome& run, const std::vector<platform::Cell>& caller_screen,
+                  bool from_then_on) {
+    if (run.exit_code != 0) return "exit code " + std::to_string(run.exit_code);
+    if (!run.open_paths.empty()) return "left open: " + run.open_paths.front();
+    if (!same_screen(run.screen, caller_screen)) return "the caller's screen changed";
+    if (run.cursor.cursor_row != 9 || run.cursor.cursor_column != 0)
+        return "the cursor was left at row " + std::to_string(run.cursor.cursor_row + 1) +
+               ", column " + std::to_string(run.cursor.cursor_column + 1);
+    if (run.modes.input != 0x1F7 || run.modes.output != 0x1)
+        return "the console modes were not given back";
+
+    // Only a file that fails every call from some point on may keep the
+    // box's record on top of the stack: whole, right above what was there.
+    const std::string stack = other_program_stack();
+    const auto own_record_on_top = [&](const std::string& file, std::size_t below) {
+        const std::string box = file.size() >= below ? file.substr(below, 115) : std::string();
+        return from_then_on && box.size() == 115 &&
+               box.compare(0, 20, "10010000000023342548") == 0 &&
+               box.compare(110, 5, "00115") == 0 &&
+               static_cast<unsigned char>(file[0]) == below + 116 &&
+               file.compare(1, 3, std::string(3, '\0')) == 0;
+    };
+    const auto winpush = run.files.find("suite/WinPush.tmp");
+    if (!before.count("suite/WinPush.tmp")) {
+        // The run's own stack file is gone at its end, or at worst, when the
+        // file cannot be read or deleted any more, holds no stack.
+        if (winpush != run.files.end()) {
+            const std::string& file = winpush->second;
+            // No stack: no header, or an end position before the first record.
+            const bool no_stack =
+                file.size() < 4 || (static_cast<unsigned char>(file[0]) < 6 &&
+                                    file.compare(1, 3, std::string(3, '\0')) == 0);
+            if (!(from_then_on && no_stack) && !own_record_on_top(file, 4))
+                return "WinPush.tmp was left behind";
+        }
+    } else {
+        // The other program's record, with the header that points at it.
+        if (winpush == run.files.end())
+            return "WinPush.tmp with the other program's record is gone";
+        const std::string& file = winpush->second;
+        if (file.compare(4, stack.size() - 4, stack, 4) != 0)
+            return "the other program's record changed";
+        if (file.compare(0, 4, stack, 0, 4) != 0 && !own_record_on_top(file, stack.size()))
+            return "the stack's header changed";
+    }
+
+    // Nothing but the run's own files: the suite's files unchanged, the
+    // documents' folder and one document at most.
+    for (const auto& [name, bytes] : run.files) {
+        const auto was = before.find(name);
+        if (name == "suite/WinPush.tmp" || name == "suite/docs/") continue;
+        if (was == before.end()) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".hta") == 0) continue;
+            return "a file was written outside the run's own: " + name;
+        }
+        if (was->second != bytes) return "a file of the suite changed: " + name;
+    }
+    for (const auto& [name, bytes] : before)
+        if (!run.files.count(name)) return "a file of the suite is gone: " + name;
+
+    const std::vector<std::string> docs = documents(run.files);
+    if (docs.size() > 1) return "more than one document";
+    // A fault in an option file may change the options, and with them the body.
+    bool hit_document = false, hit_print_file = false, hit_options = false;
+    for (const std::string& path : run.fault_paths) {
+        if (ends_with(path, ".hta") || path.find("/docs") != std::string::npos) hit_document = true;
+        if (ends_with(path, "zalprint.tmp")) hit_print_file = true;
+        if (ends_with(path, ".ini") || ends_with(path, ".INI")) hit_options = true;
+    }
+    if (hit_document) return {};
+    static const std::string footer = "</PRE></BODY>\r\n\r\n</HTML>\r\n";
+    const std::string base_body = body_of(base.files.at(documents(base.files).front()));
+    if (docs.empty()) return hit_print_file ? std::string() : "no document";
+    const std::string& document = run.files.at(docs.front());
+    if (!ends_with(document, footer)) return "the document is incomplete";
+    if (!hit_print_file && !hit_options && body_of(document) != base_body)
+        return "the document's body differs";
+    return {};
+}
+
+// Sweeps one suite: every primitive, every call index the fault-free run
+// reaches, each way the call can fail, once and from then on.
+void sweep(const Suite& suite, long long& tried, long long& held) {
+    paint_caller_console();
+    const std::vector<platform::Cell> caller_screen = whole_screen();
+    suite.make();
+    const std::map<std::string, std::string> before = tree(suite.root);
+    const Outcome base = run_once(suite, Fault{});
+    ASSERT_EQ(judge(before, base, base, caller_screen, false), "");
+    ASSERT_EQ(documents(base.files).size(), 1u);
+    ASSERT_EQ(base.started.size(), 2u) << "the hand-off and the mail program";
+    std::printf("calls of a run:");
+    for (int k = 0; k < platform::seam::call_kinds; ++k)
+        std::printf(" %s %lld", platform::seam::call_name(static_cast<Call>(k)), base.counts[k]);
+    std::printf("\n");
+
+    for (int k = 0; k < platform::seam::call_kinds; ++k) {
+        const Call call = static_cast<Call>(k);
+        const bool can_be_short = call == Call::read || call == Call::write;
+        for (long long at = 1; at <= base.counts[k]; ++at) {
+            for (bool from_then_on : {false, true}) {
+                for (Failure failure : {Failure::fail, Failure::short_io}) {
+                    if (failure == Failure::short_io && !can_be_short) continue;
+                    const Fault fault{call, at, from_then_on, failure};
+                    const Outcome run = run_once(suite, fault);
+                    const std::string problem =
+                        judge(before, base, run, caller_screen, from_then_on);
+                    ++tried;
+                    if (problem.empty()) {
+                        ++held;
+                        continue;
+                    }
+                    ADD_FAILURE() << platform::seam::call_name(call) << " call " << at
+                                  << (failure == Failure::short_io ? " short" : " fails")
+                                  << (from_then_on ? " from then on" : " once") << ": " << problem;
+                }
+            }
+        }
+    }
+}
+
+// The environment of a run in the suite folder, set for the test and cleared after.
+struct SuiteEnvironment {
+    explicit SuiteEnvironment(const Suite& suite) {
+        setenv("ZALTMP", (suite.temp().string() + "/").c_str(), 1);
+        setenv("TERM", (suite.temp() / "T01").string().append("/").c_str(), 1);
+        setenv("ZALEXE", (suite.root / "bin").string().append("/").c_str(), 1);
+        setenv("COMSPEC", (suite.root / "bin" / "cmd").c_str(), 1);
+    }
+    ~SuiteEnvironment() {
+        for (const char* name : {"ZALTMP", "TERM", "ZALEXE", "COMSPEC"}) unsetenv(name);
+    }
+};
+
+fs::path fresh_root() {
+    std::random_device random;
+    return fs::temp_directory_path() / ("zal_faults_" + std::to_string(random()));
+}
+
+TEST(RunFaults, EveryFaultAtEveryCallIsSurvived) {
+    long long tried = 0, held = 0;
+    const std::string example = read_bytes(example_suite() / "zalprint.tmp");
+    ASSERT_FALSE(example.empty());
+    const Suite suites[] = {{fresh_root(), example, true},
+                            {fresh_root(), long_print_file(), true},
+                            {fresh_root(), example, false}};
+    for (const Suite& suite : suites) {
+        SuiteEnvironment environment(suite);
+        sweep(suite, tried, held);
+        fs::remove_all(suite.root);
+    }
+    std::printf("fault points tried: %lld, held: %lld\n", tried, held);
+    EXPECT_EQ(held, tried);
+    EXPECT_GT(tried, 100);
+}
+
+}  // namespace
+
+#endif  // _WIN32
