@@ -45,6 +45,19 @@ ZERO = "<link to /dev/zero>"  # native only: a suite entry that reads without en
 ROLES = ("tmp", "term", "exe", "cwd")
 
 
+# ---- checks --------------------------------------------------------------------
+
+
+class Failure(AssertionError):
+    """A check of a test that did not hold; its message says which."""
+
+
+def check(condition, message: str) -> None:
+    """Raises Failure with message unless condition holds."""
+    if not condition:
+        raise Failure(message)
+
+
 # ---- paths and files ---------------------------------------------------------
 
 
@@ -65,7 +78,7 @@ def set_ini_value(path: str, key: bytes, value: bytes) -> None:
         lines = f.read().split(b"\r\n")
     hits = [i for i, line in enumerate(lines) if line.startswith(key + b"=")]
     if len(hits) != 1:
-        raise AssertionError(f"{path}: no single {key!r} line")
+        raise Failure(f"{path}: no single {key!r} line")
     lines[hits[0]] = key + b"=" + value
     with open(path, "wb") as f:
         f.write(b"\r\n".join(lines))

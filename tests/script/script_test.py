@@ -42,17 +42,9 @@ WINE_PREFIX_SCRIPT = os.path.join(HERE, "..", "wine-prefix.sh")
 
 sys.path.insert(0, os.path.join(HERE, "..", "pylib"))
 import zaltest  # noqa: E402
+from zaltest import Failure, check  # noqa: E402
 
 # ---- plumbing: wine, suite folders, the registry ------------------------------
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def wine(args, wine_program, work, env=None, timeout=120):
@@ -149,7 +141,7 @@ def test_handoff(zalprint, wine_program, work):
         errors = []
         try:
             document = run_zalprint(zalprint, suite, extra_env={"WINEPATH": suite.path("bin")})
-        except (Failure, AssertionError) as failure:
+        except Failure as failure:
             document = None
             errors.append(str(failure))
         log = suite.local("bin/rerada.log")
@@ -354,7 +346,7 @@ def main():
                 test_handoff(zalprint, args.wine, work)
             else:
                 test_page_setup(zalprint, args.wine, work, args.document)
-    except (Failure, AssertionError) as failure:
+    except Failure as failure:
         print(f"FAIL: {failure}" + (f"\nfiles kept in {work}" if work else ""), file=sys.stderr)
         return 1
     if work:
