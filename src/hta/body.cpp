@@ -1,7 +1,7 @@
 // The document body: text lines at their columns with fill leaders, the "=="
 // rule, line feeds and page separators, and the text stack they use.
 #include "config/text_rules.h"
-#include "hta/document.h"
+#include "hta/document_internal.h"
 
 namespace hta {
 namespace {

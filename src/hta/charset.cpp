@@ -2,12 +2,12 @@
 // of right-aligned 4-character decimal fields; at compile time it becomes a
 // table from each byte straight to its UTF-8 sequence, so a conversion is one
 // table look-up per byte.
-#include "hta/charset.h"
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
+
+#include "hta/charset_internal.h"
 
 namespace hta {
 namespace {

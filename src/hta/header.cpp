@@ -8,7 +8,7 @@
 
 #include "config/run.h"
 #include "hta/charset.h"
-#include "hta/document.h"
+#include "hta/document_internal.h"
 
 namespace hta {
 namespace {

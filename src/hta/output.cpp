@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hta/charset.h"
-#include "hta/document.h"
+#include "hta/document_internal.h"
 
 namespace hta {
 

@@ -1,7 +1,7 @@
 // Style commands: pitch changes as spans of the header's pitch classes, and
 // bold, underline and italic switched on and off.
 #include "config/text_rules.h"
-#include "hta/document.h"
+#include "hta/document_internal.h"
 
 namespace hta {
 namespace {

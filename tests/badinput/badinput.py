@@ -358,8 +358,7 @@ def run_row(row: Row, target: Target, index: int, timeout: float) -> List[str]:
         os.chmod(suite.local(rel), mode)
 
     # A command interpreter that starts nothing harmful: cmd.exe under wine, true natively.
-    comspec = None if row.comspec_unset else (
-        "C:\\windows\\system32\\cmd.exe" if target.wine else "/bin/true")
+    comspec = None if row.comspec_unset else (zaltest.WINE_CMD if target.wine else "/bin/true")
     env = suite.env(comspec=comspec)
     for key, value in row.env.items():
         if value is None:

@@ -24,6 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
 import zaltest  # noqa: E402
+from zaltest import Failure, check  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "suite")
@@ -53,15 +54,6 @@ CASES = {
     "blank-exe-dir": dict(golden="example-mail.hta", terminal={b"PerCorreu": b"1"},
                           exe_dir="Programes ZAL", handoff=True, mail=True),
 }
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def program_word(path, wine):

@@ -1,5 +1,5 @@
-"""The Python test toolkit of zalprint, shared by the end-to-end, bad-input
-and browser tests and the benchmarks.
+"""The Python test toolkit of zalprint, shared by the end-to-end, bad-input,
+browser and script tests and the benchmarks.
 
 - A suite folder: a scratch folder whose roles (the temporary directory "tmp",
   the terminal directory "term", the programs directory "exe" and the current
@@ -13,7 +13,8 @@ and browser tests and the benchmarks.
   from the prefix's registry and not from the Unix environment, so
   tests/wine-prefix.sh names it there once as %ZALPRINT_COMSPEC%, which wine
   expands from each run's environment: the toolkit sets ZALPRINT_COMSPEC (an
-  empty value leaves the program's COMSPEC empty, as unset).
+  empty value leaves the program's COMSPEC empty, as unset). A run that hands
+  on through wine's own command interpreter gives WINE_CMD.
 - A document read back and split into head (up to its <BODY><PRE> line) and
   body (up to the footer).
 """
@@ -30,6 +31,7 @@ from typing import Dict, List, Optional
 
 RECORDER_LOG = "ZALPRINT_RECORDER_LOG"  # the file the recorder appends its line to
 WINE_COMSPEC = "ZALPRINT_COMSPEC"  # what the wine prefix's COMSPEC expands to
+WINE_CMD = "C:\\windows\\system32\\cmd.exe"  # wine's own command interpreter
 
 HEADER_START = b"<HTML XMLNS:IE>\r\n\r\n<HEAD>\r\n"
 BODY_START = b"<BODY><PRE>\r\n"
@@ -41,6 +43,19 @@ FIFO = "<named pipe>"  # native only: a suite entry that is a named pipe
 ZERO = "<link to /dev/zero>"  # native only: a suite entry that reads without end
 
 ROLES = ("tmp", "term", "exe", "cwd")
+
+
+# ---- checks --------------------------------------------------------------------
+
+
+class Failure(AssertionError):
+    """A check of a test that did not hold; its message says which."""
+
+
+def check(condition, message: str) -> None:
+    """Raises Failure with message unless condition holds."""
+    if not condition:
+        raise Failure(message)
 
 
 # ---- paths and files ---------------------------------------------------------
@@ -63,7 +78,7 @@ def set_ini_value(path: str, key: bytes, value: bytes) -> None:
         lines = f.read().split(b"\r\n")
     hits = [i for i, line in enumerate(lines) if line.startswith(key + b"=")]
     if len(hits) != 1:
-        raise AssertionError(f"{path}: no single {key!r} line")
+        raise Failure(f"{path}: no single {key!r} line")
     lines[hits[0]] = key + b"=" + value
     with open(path, "wb") as f:
         f.write(b"\r\n".join(lines))

@@ -2,7 +2,7 @@
 """The document's way to the printer, under wine, in a wine prefix of its own.
 
 handoff: zalprint.exe hands its document to RERADA through wine's real
-cmd.exe (the prefix's COMSPEC) and a RERADA.cmd found on the program search
+cmd.exe (COMSPEC, given as the toolkit gives it under wine) and a RERADA.cmd found on the program search
 path (WINEPATH) that logs the first argument it gets. For an output folder
 holding each character that the command interpreter acts on outside double
 quotes, and a blank, RERADA must get the document's full path, and the run
@@ -32,7 +32,6 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -41,66 +40,48 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "suite")
 WINE_PREFIX_SCRIPT = os.path.join(HERE, "..", "wine-prefix.sh")
 
+sys.path.insert(0, os.path.join(HERE, "..", "pylib"))
+import zaltest  # noqa: E402
+from zaltest import Failure, check  # noqa: E402
+
 # ---- plumbing: wine, suite folders, the registry ------------------------------
 
 
-class Failure(Exception):
-    pass
+def wine(args, wine_program, work, env=None, timeout=120):
+    """Runs a wine program headless in work, with wine's cmd.exe as COMSPEC
+    unless env says otherwise; its result."""
+    env = env or zaltest.with_comspec(dict(os.environ), zaltest.WINE_CMD, wine_program)
+    result = zaltest.run([wine_program] + args, env, work, timeout)
+    check(not result.timed_out, f"{args[0]}: no end within {timeout} s")
+    return result
 
 
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+def make_suite(root, wine_program, suite, output, show):
+    """A copy of the example suite in the folder suite (below root) whose
+    document goes to the folder output, role "out" (output == suite: Directori
+    stays empty, so the document goes to the suite's own folder)."""
+    folder = zaltest.SuiteFolder(root, wine_program,
+                                 layout={"tmp": suite, "term": suite + "/T01", "exe": suite,
+                                         "cwd": suite, "out": output})
+    folder.copy_from(EXAMPLE)
+    options = folder.local("tmp/ZalPrint.ini")
+    zaltest.set_ini_value(options, b"Mostrar", b"S" if show else b"N")
+    if output != suite:
+        zaltest.set_ini_value(options, b"Directori", folder.oem("out") + b"\\")
+    return folder
 
 
-def win_path(path):
-    """A Unix path as a wine program names it: Z: drive, backslashes."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def wine(args, wine_program, env=None, cwd=None, timeout=120):
-    """Runs a wine program headless; its completed process."""
-    return subprocess.run([wine_program] + args, env=env or os.environ.copy(), cwd=cwd,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
-
-
-def set_ini_value(path, key, value):
-    """Replaces the value of the one line of key (CP858 bytes, CR LF lines)."""
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    hits = [i for i, line in enumerate(lines) if line.startswith(key + b"=")]
-    check(len(hits) == 1, f"{path}: no single {key!r} line")
-    lines[hits[0]] = key + b"=" + value
-    with open(path, "wb") as f:
-        f.write(b"\r\n".join(lines))
-
-
-def make_suite(suite, output_dir, show):
-    """A copy of the example suite in the folder suite whose document goes to
-    output_dir (None: Directori stays empty, so the document goes to suite)."""
-    shutil.copytree(EXAMPLE, suite)
-    set_ini_value(os.path.join(suite, "ZalPrint.ini"), b"Mostrar", b"S" if show else b"N")
-    if output_dir:
-        set_ini_value(os.path.join(suite, "ZalPrint.ini"), b"Directori",
-                      win_path(output_dir).encode("cp858") + b"\\")
-    return suite
-
-
-def run_zalprint(zalprint, wine_program, suite, output_dir, extra_env=None):
-    """Runs zalprint.exe on a suite folder; the path of the one document in
-    output_dir, None when there is none."""
-    env = dict(os.environ, ZALTMP=win_path(suite), TERM=win_path(os.path.join(suite, "T01")),
-               ZALEXE=win_path(suite) + "\\", **(extra_env or {}))
-    result = wine([zalprint], wine_program, env=env, cwd=suite, timeout=240)
-    check(result.returncode == 0, f"zalprint exit code {result.returncode}")
-    names = os.listdir(output_dir) if os.path.isdir(output_dir) else []
+def run_zalprint(zalprint, suite, extra_env=None):
+    """Runs zalprint.exe on a suite folder, with wine's cmd.exe as COMSPEC; the
+    path of the one document in its output folder, None when there is none."""
+    env = dict(suite.env(comspec=zaltest.WINE_CMD), **(extra_env or {}))
+    result = suite.run(zalprint, env, timeout=240)
+    check(not result.timed_out, "zalprint: no end within 240 s")
+    check(result.code == 0, f"zalprint exit code {result.code}")
+    output = suite.local("out")
+    names = suite.documents("out") if os.path.isdir(output) else []
     documents = [n for n in names if re.fullmatch(r"[0-9A-Z]{8}\.hta", n)]
-    return os.path.join(output_dir, documents[0]) if len(documents) == 1 else None
-
-
-def files_below(folder):
-    return {os.path.relpath(os.path.join(top, name), folder)
-            for top, dirs, files in os.walk(folder) for name in dirs + files}
+    return os.path.join(output, documents[0]) if len(documents) == 1 else None
 
 
 PAGE_SETUP = "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup"
@@ -116,13 +97,13 @@ def set_page_setup(values, wine_program, work):
     reg = os.path.join(work, "page-setup.reg")
     with open(reg, "w", encoding="ascii", newline="") as f:
         f.write(text)
-    result = wine(["reg", "import", win_path(reg)], wine_program)
-    check(result.returncode == 0, f"reg import: exit code {result.returncode}")
+    result = wine(["reg", "import", zaltest.suite_path(reg, wine_program)], wine_program, work)
+    check(result.code == 0, f"reg import: exit code {result.code}")
 
 
-def page_setup(wine_program):
+def page_setup(wine_program, work):
     """The six values as the registry holds them: name to (type, text); absent ones left out."""
-    result = wine(["reg", "query", PAGE_SETUP], wine_program)
+    result = wine(["reg", "query", PAGE_SETUP], wine_program, work)
     values = {}
     for line in result.stdout.decode("cp850").splitlines():
         m = re.fullmatch(r"    (\S+)    (REG_\w+)    (.*)", line)
@@ -151,37 +132,34 @@ def test_handoff(zalprint, wine_program, work):
     failures = []
     for number, (char, folder) in enumerate(HANDOFF_FOLDERS.items()):
         case = os.path.join(work, "case%02d" % number)
-        rerada = os.path.join(case, "bin")
-        os.makedirs(rerada)
-        with open(os.path.join(rerada, "RERADA.cmd"), "wb") as f:
-            f.write(RERADA_CMD)
-        output = os.path.join(case, "out", folder)
-        if char == ";":  # it starts a comment in an INI file: the suite's own folder holds it
-            suite = make_suite(output, None, show=True)
-        else:
-            suite = make_suite(os.path.join(case, "suite"), output, show=True)
-        before = files_below(case)
+        output = "out/" + folder
+        # ";" starts a comment in an INI file: the suite's own folder holds it.
+        suite = make_suite(case, wine_program, output if char == ";" else "suite", output,
+                           show=True)
+        suite.write("bin/RERADA.cmd", RERADA_CMD)
+        before = set(zaltest.snapshot(case))
         errors = []
         try:
-            document = run_zalprint(zalprint, wine_program, suite, output,
-                                    extra_env={"WINEPATH": win_path(rerada)})
+            document = run_zalprint(zalprint, suite, extra_env={"WINEPATH": suite.path("bin")})
         except Failure as failure:
             document = None
             errors.append(str(failure))
-        log = os.path.join(rerada, "rerada.log")
+        log = suite.local("bin/rerada.log")
         got = open(log, "rb").read().decode("cp850") if os.path.exists(log) else ""
         if char in "<>|":  # no such folder on Windows: the path names no file
-            pattern = re.escape("[" + win_path(output) + "\\") + r"[0-9A-Z]{8}\.hta\]\r\n"
+            pattern = re.escape("[" + suite.path("out") + "\\") + r"[0-9A-Z]{8}\.hta\]\r\n"
             if not re.fullmatch(pattern, got):
                 errors.append(f"RERADA got {got!r}, want the path of a document in {folder}")
         elif document is None:
             errors.append("no document")
-        elif got != "[" + win_path(document) + "]\r\n":
-            errors.append(f"RERADA got {got!r}, want {'[' + win_path(document) + ']'!r}")
+        else:
+            want = "[" + zaltest.suite_path(document, wine_program) + "]"
+            if got != want + "\r\n":
+                errors.append(f"RERADA got {got!r}, want {want!r}")
         made = {"out", os.path.join("out", folder), os.path.join("bin", "rerada.log")}
         if document:
             made.add(os.path.relpath(document, case))
-        stray = files_below(case) - before - made
+        stray = set(zaltest.snapshot(case)) - before - made
         if stray:
             errors.append(f"stray entries {sorted(stray)}")
         print(("ok    " if not errors else "FAIL  ") + f"{char!r} in {folder!r}: RERADA got "
@@ -261,9 +239,8 @@ PAGE_SETUP_CASES = {
 
 def script_blocks(document):
     """The SCRIPT blocks of the document's head, as text."""
-    with open(document, "rb") as f:
-        data = f.read()
-    head = data[: data.index(b"<BODY><PRE>")]
+    head = zaltest.read_document(document).head
+    check(head.endswith(zaltest.BODY_START), "the document has no <BODY><PRE> line")
     blocks = re.findall(rb"(?s)<SCRIPT>(.*?)</SCRIPT>", head)
     check(blocks, "the head holds no SCRIPT block")
     return [b.decode("ascii") for b in blocks]
@@ -279,19 +256,20 @@ def harness(blocks, print_raises):
 def run_page_setup_case(name, blocks, wine_program, work):
     before_values, print_raises, shell = PAGE_SETUP_CASES[name]
     set_page_setup(before_values, wine_program, work)
-    before = page_setup(wine_program)
+    before = page_setup(wine_program, work)
     set_up = {name: ("REG_SZ", value) for name, value in (before_values or {}).items()}
     check(before == set_up, f"{name}: the page setup reads {before}, want {set_up}")
     js = os.path.join(work, "harness.js")
     with open(js, "w", encoding="ascii", newline="") as f:
         f.write(harness(blocks, print_raises))
-    env = os.environ.copy()
+    env = zaltest.with_comspec(dict(os.environ), zaltest.WINE_CMD, wine_program)
     if not shell:
         overrides = [o for o in env.get("WINEDLLOVERRIDES", "").split(";") if o]
         env["WINEDLLOVERRIDES"] = ";".join(overrides + ["wshom.ocx=d"])
-    result = wine(["cscript", "//nologo", win_path(js)], wine_program, env=env)
+    result = wine(["cscript", "//nologo", zaltest.suite_path(js, wine_program)], wine_program,
+                  work, env=env)
     events = result.stdout.decode("cp850").replace("\r\n", "\n").splitlines()
-    after = page_setup(wine_program)
+    after = page_setup(wine_program, work)
 
     errors = []
     prints = [e for e in events if e.startswith("print")]
@@ -319,9 +297,8 @@ def run_page_setup_case(name, blocks, wine_program, work):
 
 def test_page_setup(zalprint, wine_program, work, document):
     if not document:
-        output = os.path.join(work, "out")
-        suite = make_suite(os.path.join(work, "suite"), output, show=False)
-        document = run_zalprint(zalprint, wine_program, suite, output)
+        suite = make_suite(work, wine_program, "suite", "out", show=False)
+        document = run_zalprint(zalprint, suite)
         check(document, "zalprint made no document")
     blocks = script_blocks(document)
     failures = []
@@ -334,18 +311,15 @@ def test_page_setup(zalprint, wine_program, work, document):
 
 
 def prefix_setup(wine_program):
-    """A fresh prefix whose command interpreter is wine's cmd.exe."""
+    """A fresh prefix, made as every test prefix is (tests/wine-prefix.sh): its
+    COMSPEC is what each run gives as ZALPRINT_COMSPEC, here wine's cmd.exe."""
     prefix = os.environ["WINEPREFIX"]
     check(prefix.strip("/") and "wineprefix" in os.path.basename(prefix),
           f"not a test prefix: {prefix}")
-    subprocess.run(["bash", WINE_PREFIX_SCRIPT, wine_program, "stop"], capture_output=True)
+    zaltest.run(["bash", WINE_PREFIX_SCRIPT, wine_program, "stop"], dict(os.environ), HERE, 60)
     shutil.rmtree(prefix, ignore_errors=True)
-    result = subprocess.run(["bash", WINE_PREFIX_SCRIPT, wine_program], capture_output=True,
-                            timeout=300)
-    check(result.returncode == 0, "wine-prefix.sh: " + result.stderr.decode(errors="replace"))
-    result = wine(["reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/t", "REG_SZ", "/d",
-                   "C:\\windows\\system32\\cmd.exe", "/f"], wine_program)
-    check(result.returncode == 0, f"reg add COMSPEC: exit code {result.returncode}")
+    result = zaltest.run(["bash", WINE_PREFIX_SCRIPT, wine_program], dict(os.environ), HERE, 300)
+    check(result.code == 0, "wine-prefix.sh: " + result.stderr.decode(errors="replace"))
 
 
 def main():

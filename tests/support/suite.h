@@ -67,12 +67,20 @@ inline std::vector<std::vector<std::string>> recorded_calls(const fs::path& log)
 #ifndef _WIN32
 // Writes a recorder program at path (a POSIX shell script): each start appends
 // one line to log, its words separated by tabs and its own name first, and it
-// ends with exit code 0. tests/tools/recorder.cpp writes the same lines.
-inline void write_recorder(const fs::path& path, const fs::path& log) {
-    write_bytes(path,
-                "#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; "
-                "done; printf '\\n'; } >> '" +
-                    log.string() + "'\n");
+// ends with exit code 0. tests/tools/recorder.cpp writes the same lines. With
+// keep, it also copies the file that its last word names (a suite path) to
+// keep, as the program handed that file would read it then.
+inline void write_recorder(const fs::path& path, const fs::path& log, const fs::path& keep = {}) {
+    std::string script =
+        "#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; "
+        "done; printf '\\n'; } >> '" +
+        log.string() + "'\n";
+    if (!keep.empty()) {
+        script += "for a in \"$@\"; do last=$a; done\n";
+        script += "cat \"$(printf '%s' \"$last\" | tr '\\\\' /)\" > '" + keep.string() +
+                  "' 2>/dev/null\n";
+    }
+    write_bytes(path, script + "exit 0\n");
     fs::permissions(path, fs::perms::owner_all);
 }
 #endif

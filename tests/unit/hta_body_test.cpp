@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hta/document.h"
+#include "hta/document_internal.h"
 #include "hta_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "hta/charset.h"
+#include "hta/charset_internal.h"
 
 namespace {
 

@@ -2,15 +2,20 @@
 // finished document is handed to RERADA.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "hta/document.h"
+#include "hta/document_internal.h"
 #include "hta_test_support.h"
+#include "support/files.h"
+#include "support/suite.h"
 
 namespace {
 
-const std::string footer = "</PRE></BODY>\r\n\r\n</HTML>\r\n";
+namespace fs = std::filesystem;
+
+const std::string& footer = zaltest::document_footer;
 
 TEST(HtaHandoff, CommandLine) {
     struct Case {
@@ -67,31 +72,19 @@ TEST_F(HtaClose, WritesExactlyTheFooterAndEveryLineEndsWithCrLf) {
 }
 
 #ifndef _WIN32
-// With COMSPEC pointing at a script that logs its arguments and copies the
-// document it is given, as RERADA would open it.
+// With COMSPEC pointing at a recorder that also keeps a copy of the document
+// it is given, as RERADA would open it.
 struct HtaHandoffRun : htatest::DocumentFixture {
-    std::string saved_comspec;
-    bool had_comspec = false;
-    htatest::fs::path log, copy;
+    const fs::path log = folder.dir / "calls.log";
+    const fs::path copy = folder.dir / "copy.hta";
+    const fs::path comspec = folder.dir / "comspec.sh";
+    zaltest::ScopedEnv comspec_env{"COMSPEC", comspec.string()};
 
-    HtaHandoffRun() {
-        if (const char* c = std::getenv("COMSPEC")) had_comspec = true, saved_comspec = c;
-        log = folder.dir / "log.txt";
-        copy = folder.dir / "copy.hta";
-        htatest::fs::path script = folder.dir / "comspec.sh";
-        std::string body = "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" +
-                           log.string() + "'\ncat \"$(printf '%s' \"$3\" | tr '\\\\' /)\" > '" +
-                           copy.string() + "' 2>/dev/null\n";
-        std::ofstream(script, std::ios::binary) << body;
-        htatest::fs::permissions(script, htatest::fs::perms::owner_all);
-        setenv("COMSPEC", script.c_str(), 1);
-    }
-    ~HtaHandoffRun() override {
-        if (had_comspec) {
-            setenv("COMSPEC", saved_comspec.c_str(), 1);
-        } else {
-            unsetenv("COMSPEC");
-        }
+    HtaHandoffRun() { zaltest::write_recorder(comspec, log, copy); }
+
+    // What the recorder saw when the document at path was handed to RERADA.
+    std::vector<std::vector<std::string>> handed(const std::string& path) const {
+        return {{comspec.string(), "/C", "RERADA", path}};
     }
 };
 
@@ -103,7 +96,7 @@ TEST_F(HtaHandoffRun, OnlyWhenShownAndAPageWasStarted) {
     };
     const Case cases[] = {{true, 1, true}, {true, 3, true}, {true, 0, false}, {false, 1, false}};
     for (const Case& c : cases) {
-        htatest::fs::remove(log);
+        fs::remove(log);
         hta::HtaDocument fresh;
         fresh.path = document.path;
         document = fresh;
@@ -111,23 +104,23 @@ TEST_F(HtaHandoffRun, OnlyWhenShownAndAPageWasStarted) {
         open();
         for (int i = 0; i < c.pages; ++i) hta::start_page(document);
         hta::close_document(document, options);
-        std::string expected =
-            c.handed_off ? "[/C]\n[RERADA]\n[" + document.path + "]\n" : std::string();
-        EXPECT_EQ(htatest::read_bytes(log), expected) << c.show << " " << c.pages;
+        EXPECT_EQ(zaltest::recorded_calls(log),
+                  c.handed_off ? handed(document.path) : std::vector<std::vector<std::string>>{})
+            << c.show << " " << c.pages;
     }
 }
 
 TEST_F(HtaHandoffRun, GetsTheWholeClosedDocumentAtAPathWithBlanks) {
-    htatest::fs::create_directories(folder.dir / "Els meus informes");
+    fs::create_directories(folder.dir / "Els meus informes");
     document.path = folder.suite_path("Els meus informes\\AB12CD34.hta");
     options.show_document = true;
     open();
     hta::start_page(document);
     hta::close_document(document, options);
-    EXPECT_EQ(htatest::read_bytes(log), "[/C]\n[RERADA]\n[" + document.path + "]\n");
+    EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
     std::string final_bytes =
-        htatest::read_bytes(folder.dir / "Els meus informes" / "AB12CD34.hta");
-    EXPECT_EQ(htatest::read_bytes(copy), final_bytes);
+        zaltest::read_bytes(folder.dir / "Els meus informes" / "AB12CD34.hta");
+    EXPECT_EQ(zaltest::read_bytes(copy), final_bytes);
     EXPECT_EQ(final_bytes.substr(final_bytes.size() - footer.size()), footer);
 }
 
@@ -136,7 +129,7 @@ TEST_F(HtaHandoffRun, RunsEvenWithoutADocumentFile) {
     options.show_document = true;
     hta::start_page(document);  // a PAGE line but no DEVICE line
     hta::close_document(document, options);
-    EXPECT_EQ(htatest::read_bytes(log), "[/C]\n[RERADA]\n[" + document.path + "]\n");
+    EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
 }
 #endif
 

@@ -4,14 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "hta/document.h"
+#include "hta/document_internal.h"
 #include "hta_test_support.h"
 #include "platform/platform.h"
+#include "support/files.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ const std::filesystem::path header_template =
 
 // The template filled with the values (name to text), CR LF line ends.
 std::string filled_header(const std::map<std::string, std::string>& values) {
-    std::ifstream in(header_template, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = zaltest::read_bytes(header_template);
     EXPECT_FALSE(text.empty()) << "cannot read " << header_template.string();
     std::string out;
     std::size_t start = 0;
@@ -223,7 +222,7 @@ TEST_F(HtaHeader, WithoutAFileNothingIsWrittenAndTheCountersStillMove) {
     EXPECT_EQ(document.pitch, 17);
     EXPECT_TRUE(document.bold);
     hta::close_document(document, options);
-    EXPECT_FALSE(htatest::fs::exists(folder.dir / "missing"));
+    EXPECT_FALSE(zaltest::file_present(folder.dir / "missing"));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "config/run.h"
@@ -14,14 +13,10 @@
 
 namespace htatest {
 
-namespace fs = std::filesystem;
-using zaltest::read_bytes;
-using zaltest::TempFolder;
-
 // A document of the run with its session, options and text stack, whose
 // path lies in a temporary folder.
 struct DocumentFixture : testing::Test {
-    TempFolder folder{"zalprint-hta"};
+    zaltest::TempFolder folder{"zalprint-hta"};
     config::SessionContext session;
     config::RunOptions options;
     hta::HtaDocument document;
@@ -44,7 +39,7 @@ struct DocumentFixture : testing::Test {
     // The body buffered since open(); nothing is flushed for small documents.
     std::string body() const { return document.output.substr(header_size); }
     // The document file as it is on disk.
-    std::string file_bytes() const { return read_bytes(folder.dir / "AB12CD34.hta"); }
+    std::string file_bytes() const { return zaltest::read_bytes(folder.dir / "AB12CD34.hta"); }
 };
 
 }  // namespace htatest
