@@ -365,8 +365,7 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     console::Console con;
     console::console_open(con);
     hta::HtaDocument document;
-    hta::TextStack stack;
-    printfile::interpret_print_file(session, options, document, stack, con);
+    printfile::interpret_print_file(session, options, document, con);
     console::console_flush(con);
 
     std::string& problem = verdict.problem;

@@ -38,8 +38,7 @@ int run_main() {
     RunOptions options;
     read_run_options(session, options);
     hta::HtaDocument document;
-    hta::TextStack stack;
-    printfile::interpret_print_file(session, options, document, stack, console);
+    printfile::interpret_print_file(session, options, document, console);
     complete_run(session, options, document);
     // The one way out of a run: the caller gets its console modes back.
     console::console_close(console);

@@ -28,11 +28,6 @@ struct HtaDocument {
     std::string line_scratch;  // a text line being filled or rewritten; kept to reuse its storage
 };
 
-// Last-in first-out stack of byte strings in one buffer.
-struct TextStack {
-    std::string buffer;
-};
-
 // ---- Opening and closing ---------------------------------------------------
 
 // Creates the document at its path and writes the header; a second call in one run does nothing.

@@ -16,6 +16,13 @@
 
 namespace hta {
 
+// Last-in first-out stack of byte strings in one buffer. A run writes its
+// text lines in place, where the push and pop around each write would leave
+// the stack as they found it; write_text_line keeps that round trip.
+struct TextStack {
+    std::string buffer;
+};
+
 // ---- Header and hand-off ------------------------------------------------------
 
 // The generator and rights-holder texts of the header's META lines.

@@ -1,7 +1,5 @@
 // The interpreter loop: reads zalprint.tmp, applies the SEND switch and hands
 // every other line to the document writer, keeping the status box up to date.
-#include "printfile/interpreter_internal.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +7,7 @@
 #include "console/status_box.h"
 #include "fsutil/files.h"
 #include "fsutil/line_reader.h"
+#include "printfile/interpreter_internal.h"
 
 namespace printfile {
 namespace {
@@ -56,8 +55,7 @@ void handle_line(LineKind kind, std::string_view line, const config::SessionCont
 }  // namespace
 
 void interpret_print_file(const config::SessionContext& session, const config::RunOptions& options,
-                          hta::HtaDocument& document, hta::TextStack& /*stack*/,
-                          console::Console& console) {
+                          hta::HtaDocument& document, console::Console& console) {
     // The name is drawn now; the DEVICE line creates the file.
     document.path = fsutil::make_unique_name(options.output_dir, "", "hta");
     console::open_status_box(console, session);

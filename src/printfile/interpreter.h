@@ -10,10 +10,9 @@
 namespace printfile {
 
 // Names the document, shows the status box, handles every line of the print
-// file, removes the box and closes the document. Text lines are written in
-// place (hta::write_text_in_place), so the stack is left as it is.
+// file, removes the box and closes the document. Text lines go to the
+// document straight from the print file's bytes (hta::write_text_in_place).
 void interpret_print_file(const config::SessionContext& session, const config::RunOptions& options,
-                          hta::HtaDocument& document, hta::TextStack& stack,
-                          console::Console& console);
+                          hta::HtaDocument& document, console::Console& console);
 
 }  // namespace printfile

@@ -8,7 +8,7 @@
 
 #include "config/run.h"
 #include "config/session.h"
-#include "hta/document.h"
+#include "hta/document_internal.h"
 #include "support/files.h"
 
 namespace htatest {

@@ -31,7 +31,6 @@ struct SuiteFolder : zaltest::SuiteFolder {
 // The document and the console after one run over the print file.
 struct RunRecords {
     hta::HtaDocument document;
-    hta::TextStack stack;
     console::Console console;
 };
 
@@ -43,8 +42,7 @@ void interpret(const SuiteFolder& suite, RunRecords& run) {
     platform::memory_console_reset(24, 80);
 #endif
     console::console_open(run.console);
-    printfile::interpret_print_file(suite.session, suite.options, run.document, run.stack,
-                                    run.console);
+    printfile::interpret_print_file(suite.session, suite.options, run.document, run.console);
 }
 
 #ifndef _WIN32
