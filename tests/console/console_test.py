@@ -61,8 +61,7 @@ def check(case: str, probe: str, zalprint: str, work: str, wine: str) -> str:
     suite.write("tmp/Sessio.ini", zaltest.ini(b"[Terminal]", b"Dir=" + suite.oem("term") + b"\\"))
     suite.write("tmp/ZalPrint.ini", zaltest.ini(b"[Opcions]", b"Mostrar=N"))
 
-    mode = {"primitives": "primitives", "frame": "frame", "modes": "modes",
-            "held": "held", "held-box": "held-box"}.get(case, "screen")
+    mode = "screen" if case == "stack" else case  # the probe's mode
     if case != "primitives":
         long_file = case in ("frame", "held-box")
         suite.write("tmp/zalprint.tmp", long_print_file() if long_file else short_print_file())
