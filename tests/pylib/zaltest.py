@@ -294,3 +294,22 @@ class SuiteFolder:
 
     def remove(self) -> None:
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+# ---- the window-stack file (WinPush.tmp) ---------------------------------------------
+
+
+def window_record(cursor, window, cells: bytes, previous=(0, 0, 0, 0)) -> bytes:
+    """One record of WinPush.tmp as a program leaves it: the saved cursor (row,
+    column), the previous window and the saved window (top, left, bottom, right;
+    1-based), the window's cells as character and attribute bytes, row by row,
+    and the record's length."""
+    fields = b"".join(b"%02d" % (n % 100) for n in (*cursor, *previous, *window))
+    return fields + cells + b"%05d" % (len(fields) + len(cells) + 5)
+
+
+def window_stack_file(records: List[bytes]) -> bytes:
+    """A WinPush.tmp holding records, oldest first, behind a header that points
+    behind the last of them."""
+    body = b"".join(records)
+    return (5 + len(body)).to_bytes(4, "little") + body

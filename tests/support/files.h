@@ -1,13 +1,15 @@
 // The test toolkit's file aids, shared by the unit tests, the fuzz checks and
-// the benchmarks: scratch folders, whole-file reads and writes of byte
-// strings, suite paths with backslashes, the environment and the current
-// directory of this process, and bytes shown printable in a report.
+// the benchmarks: the repository's folder, scratch folders, whole-file reads
+// and writes of byte strings, a folder's whole tree, suite paths with
+// backslashes, the environment and the current directory of this process,
+// and bytes shown printable in a report.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +17,11 @@
 namespace zaltest {
 
 namespace fs = std::filesystem;
+
+// The repository's top folder (this file is tests/support/files.h in it).
+inline fs::path repository_dir() {
+    return fs::path(__FILE__).parent_path().parent_path().parent_path();
+}
 
 // Creates a new, empty folder named label-<random> under the system's
 // temporary folder and returns it; aborts when none can be made.
@@ -104,6 +111,22 @@ inline std::set<std::string> entry_names(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir, error))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// Every file and folder under root by relative path, with the bytes of each
+// file; folder names end in "/" and hold "".
+inline std::map<std::string, std::string> file_tree(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_directory(error)) {
+            entries[name + "/"] = "";
+        } else {
+            entries[name] = read_bytes(entry.path());
+        }
+    }
+    return entries;
 }
 
 // Removes every entry of a folder, keeping the folder itself.

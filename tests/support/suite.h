@@ -2,9 +2,12 @@
 // suite's temporary directory (ZALTMP) with its INI files, print file and
 // window-stack file, recorder programs that stand in for COMSPEC and ZIRIDU
 // and log how they were started, and a document read back split into its
-// head and body.
+// head and body; the repository's example suite folder; and the bytes of
+// WinPush.tmp as other programs leave it.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -122,5 +125,41 @@ struct SuiteFolder {
     // What the folder's recorders saw.
     std::vector<std::vector<std::string>> calls() const { return recorded_calls(recorder_log()); }
 };
+
+// The repository's example suite folder (examples/suite).
+inline fs::path example_suite_dir() { return repository_dir() / "examples" / "suite"; }
+
+// The 4 bytes of WinPush.tmp's header: the end position, little-endian.
+inline std::string window_stack_header(std::uint32_t end_position) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((end_position >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// One record of WinPush.tmp as a program leaves it: the saved cursor, the
+// previous window (none: zeros) and the saved window (1-based corners), the
+// window's cells as character and attribute bytes, row by row, and the
+// record's length.
+inline std::string window_record(int cursor_row, int cursor_column, int top, int left, int bottom,
+                                 int right, const std::string& cells) {
+    std::string record;
+    for (int n : {cursor_row, cursor_column, 0, 0, 0, 0, top, left, bottom, right}) {
+        record += static_cast<char>('0' + n / 10 % 10);
+        record += static_cast<char>('0' + n % 10);
+    }
+    record += cells;
+    char length[8];
+    std::snprintf(length, sizeof length, "%05u",
+                  static_cast<unsigned>((record.size() + 5) % 100000));
+    return record + length;
+}
+
+// A WinPush.tmp holding records, oldest first, behind a header that points
+// behind the last of them.
+inline std::string window_stack_file(const std::vector<std::string>& records) {
+    std::string body;
+    for (const std::string& record : records) body += record;
+    return window_stack_header(static_cast<std::uint32_t>(5 + body.size())) + body;
+}
 
 }  // namespace zaltest

@@ -8,17 +8,11 @@
 #include "console/window_stack_internal.h"
 #include "support/files.h"
 #include "support/screen.h"
+#include "support/suite.h"
 
 using namespace zaltest;
 
 namespace {
-
-// The 4 header bytes of an end position.
-std::string header(std::uint32_t end) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((end >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 // The four corners and the open count of the active window.
 std::vector<int> window_of(const console::Console& c) {
@@ -34,9 +28,9 @@ void put(int row, int column, char16_t ch, std::uint16_t attribute) {
 // A record of another program saving the window (2, 2, 3, 4) with cursor (1, 1):
 // 6 cells, 37 bytes.
 std::string foreign_record() {
-    std::string record = "01010000000002020304";
-    for (int i = 0; i < 6; ++i) record += std::string{static_cast<char>('a' + i), '\x1F'};
-    return record + "00037";
+    std::string cells;
+    for (int i = 0; i < 6; ++i) cells += std::string{static_cast<char>('a' + i), '\x1F'};
+    return window_record(1, 1, 2, 2, 3, 4, cells);
 }
 
 // A WinPush.tmp that holds one record of another program, and a painted
@@ -44,7 +38,7 @@ std::string foreign_record() {
 struct OverForeignStack {
     TempFolder dir;
     std::filesystem::path file = dir.dir / "WinPush.tmp";
-    std::string foreign = header(42) + foreign_record();
+    std::string foreign = window_stack_header(42) + foreign_record();
     console::Console console;
     std::vector<platform::Cell> before;
     OverForeignStack(int row, int column) {
@@ -82,7 +76,8 @@ TEST(ConsoleWindowStack, StatusBoxRecordBytesAndRestore) {
     std::string cells = "A\x1E";
     for (int i = 1; i < 44; ++i) cells += " \x07";
     cells += "\xC4\x70";
-    EXPECT_EQ(read_bytes(file), header(120) + "10010000000023342548" + cells + "00115");
+    EXPECT_EQ(read_bytes(file),
+              window_stack_header(120) + "10010000000023342548" + cells + "00115");
     EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 1}));
     EXPECT_TRUE(same_cells(whole_screen(), before));  // a push does not draw
 
@@ -114,7 +109,7 @@ TEST(ConsoleWindowStack, NestedPushesUnwindOverAnotherProgramsRecord) {
     console::push_window(c, dir.path(), 7, 7, 8, 12);  // 2 x 6 cells: 49 bytes
     std::string bytes = read_bytes(file);
     ASSERT_EQ(bytes.size(), 41u + 217 + 49);
-    EXPECT_EQ(bytes.substr(0, 4), header(42 + 217 + 49));
+    EXPECT_EQ(bytes.substr(0, 4), window_stack_header(42 + 217 + 49));
     EXPECT_EQ(bytes.substr(4, 37), foreign_record());
     EXPECT_EQ(bytes.substr(4 + 37 + 217, 20), "06060505102007070812");
     console::draw_frame(c, 2);
@@ -125,7 +120,7 @@ TEST(ConsoleWindowStack, NestedPushesUnwindOverAnotherProgramsRecord) {
     EXPECT_EQ(console::console_cursor_row(c), 6);
     bytes = read_bytes(file);
     EXPECT_EQ(bytes.size(), 41u + 217 + 49);  // never shortened
-    EXPECT_EQ(bytes.substr(0, 4), header(42 + 217));
+    EXPECT_EQ(bytes.substr(0, 4), window_stack_header(42 + 217));
 
     console::pop_window(c, dir.path());
     EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
@@ -183,7 +178,7 @@ TEST(ConsoleWindowStack, PushOntoAFileWithoutHeaderStartsAtOffset4) {
         console::push_window(c, dir.path(), 23, 34, 25, 48);
         const std::string bytes = read_bytes(file);
         ASSERT_EQ(bytes.size(), 119u);
-        EXPECT_EQ(bytes.substr(0, 4), header(120));
+        EXPECT_EQ(bytes.substr(0, 4), window_stack_header(120));
         EXPECT_EQ(bytes.substr(4, 20), "10010000000023342548");
         console::pop_window(c, dir.path());
         EXPECT_FALSE(std::filesystem::exists(file));
@@ -226,7 +221,7 @@ TEST(ConsoleWindowStack, PushThatCannotWriteStillSavesOpensAndRestores) {
 // cursor and the previous window come back from the push's own copy, and the
 // file keeps every byte unless its top record is exactly the one this run wrote.
 TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
-    const std::string foreign = header(42) + foreign_record();
+    const std::string foreign = window_stack_header(42) + foreign_record();
     // What the file holds when the box closes, given what the push wrote.
     struct Case {
         const char* name;
@@ -241,7 +236,8 @@ TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
          [](const std::string& p, const std::string&) {
              std::string other = foreign_record();
              std::string bytes = p + other;
-             return header(static_cast<std::uint32_t>(bytes.size() + 1)) + bytes.substr(4);
+             return window_stack_header(static_cast<std::uint32_t>(bytes.size() + 1)) +
+                    bytes.substr(4);
          },
          false},
         {"its record changed in place",
@@ -253,7 +249,7 @@ TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
          false},
         {"the same length, the header moved",
          [](const std::string& p, const std::string&) {
-             return header(static_cast<std::uint32_t>(p.size())) + p.substr(4);
+             return window_stack_header(static_cast<std::uint32_t>(p.size())) + p.substr(4);
          },
          false},
         {"the file was deleted", nullptr, false},
@@ -286,7 +282,7 @@ TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
         if (!t.at_pop)
             EXPECT_FALSE(std::filesystem::exists(file));
         else if (t.record_taken_off)
-            EXPECT_EQ(read_bytes(file), header(42) + pushed.substr(4));
+            EXPECT_EQ(read_bytes(file), window_stack_header(42) + pushed.substr(4));
         else
             EXPECT_EQ(read_bytes(file), at_pop);
     }
@@ -299,19 +295,19 @@ TEST(ConsoleWindowStack, DamagedStackIsNeverTrusted) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"header past the end", header(200) + good},
-        {"header one past the end", header(43) + good},
-        {"header negative", header(0xFFFFFFF9u) + good},
-        {"header into the header", header(3) + good},
-        {"header at 0", header(0) + good},
-        {"length not digits", header(42) + good.substr(0, 32) + "00a37"},
-        {"record start before the header", header(42) + good.substr(0, 32) + "00040"},
+        {"header past the end", window_stack_header(200) + good},
+        {"header one past the end", window_stack_header(43) + good},
+        {"header negative", window_stack_header(0xFFFFFFF9u) + good},
+        {"header into the header", window_stack_header(3) + good},
+        {"header at 0", window_stack_header(0) + good},
+        {"length not digits", window_stack_header(42) + good.substr(0, 32) + "00a37"},
+        {"record start before the header", window_stack_header(42) + good.substr(0, 32) + "00040"},
         {"length not matching the corners",
-         header(42) + "010100000000020203" + "05" + good.substr(20)},
+         window_stack_header(42) + "010100000000020203" + "05" + good.substr(20)},
         {"cell count past the end",
-         header(42) + "0101000000000101" + "9999" + good.substr(20, 12) + "19627"},
-        {"no rows", header(30) + "0101000000000302" + "0304" + "00025"},
-        {"corner not digits", header(42) + "01010000000002x20304" + good.substr(20)},
+         window_stack_header(42) + "0101000000000101" + "9999" + good.substr(20, 12) + "19627"},
+        {"no rows", window_stack_header(30) + "0101000000000302" + "0304" + "00025"},
+        {"corner not digits", window_stack_header(42) + "01010000000002x20304" + good.substr(20)},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);

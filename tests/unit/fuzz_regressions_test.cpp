@@ -14,6 +14,7 @@
 #include "../../fuzz/ini_check.h"
 #include "../../fuzz/run_check.h"
 #include "../../fuzz/winpush_check.h"
+#include "support/files.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ const Target targets[] = {
 
 // The files of the target's corpus and regression folders, in name order.
 std::vector<fs::path> inputs_of(const std::string& target) {
-    const fs::path fuzz_dir = fs::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
+    const fs::path fuzz_dir = zaltest::repository_dir() / "fuzz";
     std::vector<fs::path> files;
     for (const char* folder : {"corpus", "regressions"}) {
         std::error_code error;

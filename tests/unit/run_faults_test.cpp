@@ -11,18 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "config/run.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "support/files.h"
+#include "support/screen.h"
+#include "support/suite.h"
 
 namespace {
 
@@ -31,43 +29,11 @@ using platform::seam::Call;
 using platform::seam::Failure;
 using platform::seam::Fault;
 
-// ---- The suite folder (small helpers, kept here until a shared toolkit has them)
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Every file and folder under root by relative path; folders end in "/" and hold "".
-std::map<std::string, std::string> tree(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_directory())
-            entries[name + "/"] = "";
-        else
-            entries[name] = read_bytes(entry.path());
-    }
-    return entries;
-}
-
-const fs::path& example_suite() {
-    static const fs::path dir =
-        fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "suite";
-    return dir;
-}
-
 // A record of another program in WinPush.tmp: window (2, 2)-(3, 5), cursor (5, 7).
 std::string other_program_stack() {
-    std::string record = "05070000000002020305";
-    for (char c : std::string("ABCDEFGH")) record += std::string{c, '\x1F'};
-    record += "00041";
-    return std::string("\x2E\x00\x00\x00", 4) + record;
+    std::string cells;
+    for (char c : std::string("ABCDEFGH")) cells += std::string{c, '\x1F'};
+    return zaltest::window_stack_file({zaltest::window_record(5, 7, 2, 2, 3, 5, cells)});
 }
 
 // A long print file: 40 pages of 60 lines, styles and fills on the way.
@@ -89,52 +55,37 @@ std::string long_print_file() {
 // and a folder of its own for the documents, a print file, and WinPush.tmp
 // holding another program's record.
 struct Suite {
-    fs::path root;
     std::string print_file;
     bool other_record = true;  // WinPush.tmp holds another program's record
+    zaltest::TempFolder root{"zal_faults"};
 
-    fs::path temp() const { return root / "suite"; }
-    fs::path docs() const { return root / "suite" / "docs"; }
+    fs::path temp() const { return root.dir / "suite"; }
+    fs::path docs() const { return root.dir / "suite" / "docs"; }
 
     void make() const {
-        fs::remove_all(root);
+        zaltest::empty_dir(root.dir);
+        fs::create_directories(temp() / "T01");
+        fs::create_directories(root.dir / "bin");
         for (const char* name : {"Sessio.ini", "VeskTerm.ini"})
-            write_bytes(temp() / name, read_bytes(example_suite() / name));
-        write_bytes(temp() / "ZalPrint.ini",
-                    "[Opcions]\r\nMostrar=S\r\nDirectori=" + docs().string() +
-                        "\r\nKeywords=Factura 2024/0153\r\n");
-        write_bytes(temp() / "T01" / "ZALPRINT.INI", "[Entrada]\r\nPerCorreu=1\r\nPrtTambe=1\r\n");
-        write_bytes(temp() / "zalprint.tmp", print_file);
-        if (other_record) write_bytes(temp() / "WinPush.tmp", other_program_stack());
-        fs::create_directories(root / "bin");
+            zaltest::write_bytes(temp() / name,
+                                 zaltest::read_bytes(zaltest::example_suite_dir() / name));
+        zaltest::write_bytes(temp() / "ZalPrint.ini",
+                             "[Opcions]\r\nMostrar=S\r\nDirectori=" + docs().string() +
+                                 "\r\nKeywords=Factura 2024/0153\r\n");
+        zaltest::write_bytes(temp() / "T01" / "ZALPRINT.INI",
+                             "[Entrada]\r\nPerCorreu=1\r\nPrtTambe=1\r\n");
+        zaltest::write_bytes(temp() / "zalprint.tmp", print_file);
+        if (other_record) zaltest::write_bytes(temp() / "WinPush.tmp", other_program_stack());
     }
 };
 
-// The caller's screen: a pattern of characters and colours, the cursor at
+// The caller's screen: 25 x 80 cells of characters and colours, the cursor at
 // row 10, column 1, and console modes of its own.
 void paint_caller_console() {
     platform::memory_console_reset(25, 80);
-    std::vector<platform::Cell> row(80);
-    for (int r = 0; r < 25; ++r) {
-        for (int c = 0; c < 80; ++c)
-            row[static_cast<std::size_t>(c)] = {static_cast<char16_t>(u'A' + (r * 7 + c) % 26),
-                                                static_cast<std::uint16_t>((r * 16 + c) % 256)};
-        platform::console_write_cells(r, 0, row.data(), 80);
-    }
+    zaltest::paint_screen();
     platform::console_set_cursor(9, 0);
     platform::console_set_modes({0x1F7, 0x1});
-}
-
-std::vector<platform::Cell> whole_screen() {
-    std::vector<platform::Cell> cells(25 * 80);
-    for (int r = 0; r < 25; ++r) platform::console_read_cells(r, 0, &cells[r * 80], 80);
-    return cells;
-}
-
-bool same_screen(const std::vector<platform::Cell>& a, const std::vector<platform::Cell>& b) {
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].ch != b[i].ch || a[i].attribute != b[i].attribute) return false;
-    return a.size() == b.size();
 }
 
 // What one run left behind.
@@ -163,8 +114,8 @@ Outcome run_once(const Suite& suite, const Fault& fault) {
     platform::seam::record_processes(nullptr);
     out.fault_paths = platform::seam::fault_paths();
     out.open_paths = platform::seam::open_paths();
-    out.files = tree(suite.root);
-    out.screen = whole_screen();
+    out.files = zaltest::file_tree(suite.root.dir);
+    out.screen = zaltest::whole_screen();
     out.cursor = platform::console_info();
     out.modes = platform::console_modes();
     return out;
@@ -178,12 +129,6 @@ std::vector<std::string> documents(const std::map<std::string, std::string>& fil
     return found;
 }
 
-// The document from its body on: what a fault outside the document must not change.
-std::string body_of(const std::string& document) {
-    const std::size_t at = document.find("<BODY><PRE>\r\n");
-    return at == std::string::npos ? std::string() : document.substr(at);
-}
-
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -195,7 +140,7 @@ std::string judge(const std::map<std::string, std::string>& before, const Outcom
                   bool from_then_on) {
     if (run.exit_code != 0) return "exit code " + std::to_string(run.exit_code);
     if (!run.open_paths.empty()) return "left open: " + run.open_paths.front();
-    if (!same_screen(run.screen, caller_screen)) return "the caller's screen changed";
+    if (!zaltest::same_cells(run.screen, caller_screen)) return "the caller's screen changed";
     if (run.cursor.cursor_row != 9 || run.cursor.cursor_column != 0)
         return "the cursor was left at row " + std::to_string(run.cursor.cursor_row + 1) +
                ", column " + std::to_string(run.cursor.cursor_column + 1);
@@ -261,12 +206,13 @@ std::string judge(const std::map<std::string, std::string>& before, const Outcom
         if (ends_with(path, ".ini") || ends_with(path, ".INI")) hit_options = true;
     }
     if (hit_document) return {};
-    static const std::string footer = "</PRE></BODY>\r\n\r\n</HTML>\r\n";
-    const std::string base_body = body_of(base.files.at(documents(base.files).front()));
+    // The body is what a fault outside the document must not change.
+    const zaltest::SplitDocument base_document =
+        zaltest::split_document(base.files.at(documents(base.files).front()));
     if (docs.empty()) return hit_print_file ? std::string() : "no document";
-    const std::string& document = run.files.at(docs.front());
-    if (!ends_with(document, footer)) return "the document is incomplete";
-    if (!hit_print_file && !hit_options && body_of(document) != base_body)
+    const zaltest::SplitDocument document = zaltest::split_document(run.files.at(docs.front()));
+    if (!document.complete) return "the document is incomplete";
+    if (!hit_print_file && !hit_options && document.body != base_document.body)
         return "the document's body differs";
     return {};
 }
@@ -275,9 +221,9 @@ std::string judge(const std::map<std::string, std::string>& before, const Outcom
 // reaches, each way the call can fail, once and from then on.
 void sweep(const Suite& suite, long long& tried, long long& held) {
     paint_caller_console();
-    const std::vector<platform::Cell> caller_screen = whole_screen();
+    const std::vector<platform::Cell> caller_screen = zaltest::whole_screen();
     suite.make();
-    const std::map<std::string, std::string> before = tree(suite.root);
+    const std::map<std::string, std::string> before = zaltest::file_tree(suite.root.dir);
     const Outcome base = run_once(suite, Fault{});
     ASSERT_EQ(judge(before, base, base, caller_screen, false), "");
     ASSERT_EQ(documents(base.files).size(), 1u);
@@ -312,35 +258,24 @@ void sweep(const Suite& suite, long long& tried, long long& held) {
     }
 }
 
-// The environment of a run in the suite folder, set for the test and cleared after.
+// The environment of a run in the suite folder, set for the test and put back after.
 struct SuiteEnvironment {
-    explicit SuiteEnvironment(const Suite& suite) {
-        setenv("ZALTMP", (suite.temp().string() + "/").c_str(), 1);
-        setenv("TERM", (suite.temp() / "T01").string().append("/").c_str(), 1);
-        setenv("ZALEXE", (suite.root / "bin").string().append("/").c_str(), 1);
-        setenv("COMSPEC", (suite.root / "bin" / "cmd").c_str(), 1);
-    }
-    ~SuiteEnvironment() {
-        for (const char* name : {"ZALTMP", "TERM", "ZALEXE", "COMSPEC"}) unsetenv(name);
-    }
+    zaltest::ScopedEnv temp, terminal, programs, interpreter;
+    explicit SuiteEnvironment(const Suite& suite)
+        : temp("ZALTMP", suite.temp().string() + "/"),
+          terminal("TERM", (suite.temp() / "T01").string() + "/"),
+          programs("ZALEXE", (suite.root.dir / "bin").string() + "/"),
+          interpreter("COMSPEC", (suite.root.dir / "bin" / "cmd").string()) {}
 };
-
-fs::path fresh_root() {
-    std::random_device random;
-    return fs::temp_directory_path() / ("zal_faults_" + std::to_string(random()));
-}
 
 TEST(RunFaults, EveryFaultAtEveryCallIsSurvived) {
     long long tried = 0, held = 0;
-    const std::string example = read_bytes(example_suite() / "zalprint.tmp");
+    const std::string example = zaltest::read_bytes(zaltest::example_suite_dir() / "zalprint.tmp");
     ASSERT_FALSE(example.empty());
-    const Suite suites[] = {{fresh_root(), example, true},
-                            {fresh_root(), long_print_file(), true},
-                            {fresh_root(), example, false}};
+    const Suite suites[] = {{example, true}, {long_print_file(), true}, {example, false}};
     for (const Suite& suite : suites) {
         SuiteEnvironment environment(suite);
         sweep(suite, tried, held);
-        fs::remove_all(suite.root);
     }
     std::printf("fault points tried: %lld, held: %lld\n", tried, held);
     EXPECT_EQ(held, tried);
