@@ -276,6 +276,21 @@ int primitives(const std::string& report_path) {
     return ok ? 0 : 1;
 }
 
+// Tells a helper process (holder or sampler) that the run is over and adds
+// its result to the report; false when it gave none or one that does not
+// begin with want.
+bool finish_helper(const std::string& dir, const std::string& name, const std::string& label,
+                   const std::string& want, std::string& report) {
+    write_whole_file(dir + name + ".done", "done");
+    if (!wait_for_file(dir + name + ".result", 60)) {
+        report += "the " + name + " gave no result\n";
+        return false;
+    }
+    const std::string result = read_whole_file(dir + name + ".result");
+    report += label + result;
+    return result.compare(0, want.size(), want) == 0;
+}
+
 // Fills the screen, runs the command, compares; with watch_frame also has
 // the status box sampled while the command runs.
 int probe(const std::string& self, const std::string& report_path, const std::string& command,
@@ -320,29 +335,9 @@ int probe(const std::string& self, const std::string& report_path, const std::st
     report += "exit code " + std::to_string(code) + "\n";
     if (code != 0) ok = false;
 
-    if (!held_file.empty()) {
-        write_whole_file(dir + "holder.done", "done");
-        if (!wait_for_file(dir + "holder.result", 60)) {
-            report += "the holder gave no result\n";
-            ok = false;
-        } else {
-            std::string result = read_whole_file(dir + "holder.result");
-            report += "holder: " + result;
-            if (result.find("held ") != 0) ok = false;
-        }
-    }
-
-    if (watch_frame) {
-        write_whole_file(dir + "sampler.done", "done");
-        if (!wait_for_file(dir + "sampler.result", 60)) {
-            report += "the sampler gave no result\n";
-            ok = false;
-        } else {
-            std::string seen = read_whole_file(dir + "sampler.result");
-            report += "status box while running: " + seen;
-            if (seen.compare(0, 5, "seen\n") != 0) ok = false;
-        }
-    }
+    if (!held_file.empty()) ok = finish_helper(dir, "holder", "holder: ", "held ", report) && ok;
+    if (watch_frame)
+        ok = finish_helper(dir, "sampler", "status box while running: ", "seen\n", report) && ok;
 
     std::vector<platform::Cell> cells = read_screen();
     int differing = 0;
