@@ -2,9 +2,10 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and runs
 # each for a bounded time on a copy of its committed seed corpus and former
 # failures (fuzz/regressions), one fuzzer at a time. Prints the executions
-# each reached and their rate per second; exits non-zero on any finding (the
-# failing inputs are kept in build/fuzz/work/<run>/<target>/findings/; the
-# folders of runs without findings are removed again).
+# each reached, their rate per second and the machine's load average; exits
+# non-zero on any finding (the failing inputs are kept in
+# build/fuzz/work/<run>/<target>/findings/; the folders of runs without
+# findings are removed again).
 #   scripts/fuzz.sh [seconds per fuzzer, default 60] [target...]
 set -eu
 cd "$(dirname "$0")/.."
@@ -42,7 +43,9 @@ for target in "${targets[@]}"; do
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/findings/" >"$work/log" 2>&1 || rc=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
-    echo "$target: ${executions:-0} executions in ${seconds} s ($((${executions:-0} / seconds))/s)"
+    # The rate depends on what else the machine runs: the load average goes with it.
+    load=$(cut -d ' ' -f 1 /proc/loadavg 2>/dev/null || echo '?')
+    echo "$target: ${executions:-0} executions in ${seconds} s ($((${executions:-0} / seconds))/s, load $load)"
     if [ "$rc" -ne 0 ] || [ -n "$(ls -A "$work/findings")" ]; then
         status=1
         echo "$target: FINDING (exit $rc), see $work/log and $work/findings/:"
