@@ -66,9 +66,14 @@ inline std::vector<platform::Cell> paint_screen() {
     const int rows = std::max(info.buffer_rows, 0), columns = std::max(info.buffer_columns, 0);
     std::vector<platform::Cell> painted(static_cast<std::size_t>(rows) * columns);
     for (int r = 0; r < rows; ++r) {
+        // Cell c of row r: character (r * 7 + c) % kinds, attribute (r * 16 + c) % 256.
         platform::Cell* const line = painted.data() + static_cast<std::size_t>(r) * columns;
-        for (int c = 0; c < columns; ++c)
-            line[c] = {sample[(r * 7 + c) % kinds], static_cast<std::uint16_t>((r * 16 + c) % 256)};
+        int kind = r * 7 % kinds, attribute = r * 16 % 256;
+        for (int c = 0; c < columns; ++c) {
+            line[c] = {sample[kind], static_cast<std::uint16_t>(attribute)};
+            if (++kind == kinds) kind = 0;
+            if (++attribute == 256) attribute = 0;
+        }
         platform::console_write_cells(r, 0, line, columns);
     }
     return painted;
