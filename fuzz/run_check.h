@@ -55,7 +55,7 @@ struct RunModel {
     long long body_chars = 0;  // characters of report text written to the body
     long long line_ends = 0;   // CR LF written by text lines
     long long separators = 0;  // page separators written
-    long long work = 0;        // characters and line ends the run makes, written or not
+    long long work = 0;        // characters, line ends and style-line bytes made, written or not
 };
 
 // The characters, line ends and style-line bytes a fuzz run may make. Each of the 16-bit
