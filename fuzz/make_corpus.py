@@ -100,13 +100,22 @@ def run_seeds():
         b"1,ABCDE,1", b"JUS N 3 \\-=\\", b"1,ABCDEFGH,1", b"JUS N 30 \\x", b"4,A == B,0",
         b"9,x==y=z,1", b"1,<SCRIPT>&'\"\x09\x1b\x7f\xff\x80\xd5\xb3,1", b"JUS N 10 \\\x0a\x00\\",
         b"1,a,0", b"PAGE 2", b"PAGE 3"))
-    seeds["limits"] = run_seed(0, crlf(
-        b"DEVICE P", b"PAGE", b"32767,x,0", b"32767,y,0", b"1,,-32768", b"1,,-5", b"-7,z,40000",
-        b"&H7FFF,w,&HFFFF", b"1e9,v,-1e9", b"JUS N 32767 \\ab\\", b"1,u,32767", b"1,t,32767",
-        b"JUS N -32768 \\ab\\", b"1,s,1", b"PAGE"))
-    seeds["long-lines"] = run_seed(128, crlf(
-        b"DEVICE P", b"PAGE", b"~5,AB==C<&", b"1,,1", b"JUS N 20 \\.\\", b"~x", b"1,y,1",
-        b"~JUS N 32767 \\ab\\", b"3,z,0", b"~*BU", b"7,w,2"))
+    # The 16-bit limits, one to a seed: a fuzz run makes at most run_work_budget characters
+    # and line ends (fuzz/run_check.h), room for one limit with text around it.
+    page = (b"DEVICE P", b"PAGE")
+    seeds["limits-column"] = run_seed(0, crlf(
+        *page, b"32767,x,0", b"32767,y,0", b"&H7FFF,w,0", b"1e9,v,-1e9", b"1,,-32768", b"1,,-5",
+        b"PAGE"))
+    seeds["limits-lines"] = run_seed(0, crlf(
+        *page, b"1,u,&HFFFF", b"1,t,1", b"-7,z,-40000", b"1,s,1", b"PAGE"))
+    seeds["limits-fill"] = run_seed(0, crlf(
+        *page, b"JUS N 32767 \\ab\\", b"1,u,0", b"1,,1", b"JUS N -32768 \\ab\\", b"1,s,1",
+        b"PAGE"))
+    # Lines beyond 32,767 bytes (option bit 7 expands the lines that begin with "~").
+    seeds["long-text"] = run_seed(128, crlf(*page, b"~5,AB==C<&", b"1,,1"))
+    seeds["long-fill-text"] = run_seed(128, crlf(*page, b"JUS N 20 \\.\\", b"~x", b"1,y,1"))
+    seeds["long-fill-line"] = run_seed(128, crlf(*page, b"~JUS N 32767 \\ab\\", b"3,z,0"))
+    seeds["long-style"] = run_seed(128, crlf(*page, b"~*BU", b"7,w,2"))
     seeds["pages"] = run_seed(0, b"DEVICE P\r\n" + b"PAGE\r\n1,x,1\r\n" * 40)
     seeds["lf-only"] = run_seed(0, b"DEVICE P\nPAGE 1\n1,x,1\n")
     seeds["small-console"] = run_seed(32 | 16, crlf(b"DEVICE P", b"PAGE", b"1,x,1"))

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/run.h"
@@ -37,8 +39,8 @@ struct RunCase {
     std::string print_file;
 };
 
-// The outcome of a run: rejected when its document would be too large to be worth
-// writing, else the first rule it breaks (empty: none).
+// The outcome of a run: rejected when it would make more than run_work_budget, else the
+// first rule it breaks (empty: none).
 struct RunVerdict {
     bool rejected = false;
     std::string problem;
@@ -53,11 +55,16 @@ struct RunModel {
     long long body_chars = 0;  // characters of report text written to the body
     long long line_ends = 0;   // CR LF written by text lines
     long long separators = 0;  // page separators written
-    long long body_bytes = 0;  // an upper bound of the body's size
+    long long work = 0;        // characters, line ends and style-line bytes made, written or not
 };
 
-// The body of a document may not grow beyond this in a fuzz run.
-constexpr long long run_body_budget = 4 * 1024 * 1024;
+// The characters, line ends and style-line bytes a fuzz run may make. Each of the 16-bit
+// limits needs about 32,768 of them (a text beyond the text stack's 32,767 bytes, a column, a
+// fill or a feed count that saturates at 32,767, lines_in_page beyond 32,767), so 40,000 is
+// room for any one of them with text around it. A larger run is rejected: it reaches no rule
+// that a smaller one does not and only takes longer, as a whole run costs about as much per
+// character as the interpreter and document writer spend on it.
+constexpr long long run_work_budget = 40000;
 
 // Splits an input: the first byte holds the option bits, the rest is the print file.
 inline RunCase split_run_input(const std::uint8_t* data, std::size_t size) {
@@ -78,15 +85,16 @@ inline std::string expand_long_lines(const std::string& print_file) {
     while (i < print_file.size()) {
         std::size_t end = print_file.find('\r', i);
         if (end == std::string::npos) end = print_file.size();
-        const std::string line = print_file.substr(i, end - i);
-        if (line.size() > 1 && line[0] == '~' && expansions_left > 0) {
+        if (end - i > 1 && print_file[i] == '~' && expansions_left > 0) {
             --expansions_left;
-            const std::string unit = line.substr(1);
-            std::string repeated;
-            while (repeated.size() <= long_line) repeated += unit;
-            out += repeated;
+            // The fewest copies of the unit that pass long_line, doubled up to them.
+            const std::size_t unit = end - i - 1, total = (long_line / unit + 1) * unit;
+            const std::size_t from = out.size();
+            out.append(print_file, i + 1, unit);
+            while (out.size() - from < total)
+                out.append(out, from, std::min(out.size() - from, total - (out.size() - from)));
         } else {
-            out += line;
+            out.append(print_file, i, end - i);
         }
         // The line end as it stands: CR, CR LF, or none at the end of the file.
         if (end < print_file.size()) {
@@ -113,27 +121,53 @@ inline long long floor_div(long long a, long long b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Follows the print file line by line as the interpreter and the document writer do.
+// True when bytes hold text at offset at. Byte by byte: most tries fail at the second.
+inline bool holds_at(std::string_view bytes, std::size_t at, std::string_view text) {
+    if (at > bytes.size() || bytes.size() - at < text.size()) return false;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (bytes[at + k] != text[k]) return false;
+    return true;
+}
+
+// Where text first stands in bytes (npos: nowhere). Compared byte by byte, not by memcmp,
+// which the fuzzer's hooks make slow where the first byte is a common one.
+inline std::size_t find_text(std::string_view bytes, std::string_view text) {
+    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    return at == bytes.end() && !text.empty() ? bytes.npos
+                                              : static_cast<std::size_t>(at - bytes.begin());
+}
+
+// True when a text holds nothing but blanks.
+inline bool blank(std::string_view text) { return text.find_first_not_of(' ') == text.npos; }
+
+// The text without its last byte (empty stays empty).
+inline std::string_view without_last(std::string_view text) {
+    return text.empty() ? text : text.substr(0, text.size() - 1);
+}
+
+// Follows the print file line by line as the interpreter and the document writer do. Lines
+// are looked at in place: a run may hold lines of many thousand bytes.
 inline RunModel model_run(const std::string& print_file, bool by_mail, bool print_also) {
+    constexpr std::size_t none = std::string_view::npos;
     RunModel m;
     bool output = true;
     long long last_column = 0;
-    for (const std::string& line : split_suite_lines(print_file)) {
-        const std::string unblanked = left_trimmed(line);
-        if (unblanked.size() >= 4 && upper_suite(unblanked.substr(0, 4)) == "SEND") {
+    for (const std::string_view line : suite_line_views(print_file)) {
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != none && line.size() - first >= 4 &&
+            upper_suite(std::string(line.substr(first, 4))) == "SEND") {
             std::size_t comma = line.find(',');
-            std::string first =
-                trimmed(comma == std::string::npos ? line.substr(4) : line.substr(4, comma - 4));
-            output = print_also || !by_mail || first.empty();
+            output = print_also || !by_mail ||
+                     blank(comma == none ? line.substr(4) : line.substr(4, comma - 4));
             continue;
         }
         if (!output) continue;
-        if (line.compare(0, 6, "DEVICE") == 0) {
+        if (holds_at(line, 0, "DEVICE")) {
             if (!m.opened) m.page_count = 0;
             m.opened = true;
             continue;
         }
-        if (line.compare(0, 4, "PAGE") == 0) {
+        if (holds_at(line, 0, "PAGE")) {
             if (m.opened && m.lines_in_page > 0) ++m.separators;
             m.page_count = saturate16(m.page_count + 1);
             m.lines_in_page = 0;
@@ -141,39 +175,39 @@ inline RunModel model_run(const std::string& print_file, bool by_mail, bool prin
             continue;
         }
         if (!line.empty() && line[0] == '*') {
-            m.body_bytes += 30 * static_cast<long long>(line.size());
+            m.work += static_cast<long long>(line.size());
             continue;
         }
-        if (line.compare(0, 3, "JUS") == 0) {
+        if (holds_at(line, 0, "JUS")) {
             // Only the letter N asks for a fill: up to the column behind the first blank
             // (the whole rest, which then reads as 0, when there is none), with the text
             // between the first two backslashes, else the text behind the first one (or
             // the whole rest) less the rest's last byte.
-            const std::string rest = left_trimmed(line.substr(3));
+            std::string_view rest = line.substr(3);
+            rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
             if (rest.empty() || rest[0] != 'N') continue;
-            const std::size_t blank = rest.find(' ');
-            m.fill_column = suite_number16(blank == std::string::npos ? rest : rest.substr(blank));
-            const std::vector<std::string> parts = split_at(rest, '\\');
-            m.fill_pattern = parts.size() > 2    ? parts[1]
-                             : parts.size() == 2 ? without_last(parts[1])
-                                                 : without_last(rest);
+            const std::size_t space = rest.find(' ');
+            m.fill_column = suite_number16(space == none ? rest : rest.substr(space));
+            const std::size_t slash = rest.find('\\');
+            const std::size_t second = slash == none ? none : rest.find('\\', slash + 1);
+            m.fill_pattern =
+                std::string(slash == none    ? without_last(rest)
+                            : second == none ? without_last(rest.substr(slash + 1))
+                                             : rest.substr(slash + 1, second - slash - 1));
             continue;
         }
-        if (trimmed(line).empty()) continue;
+        if (blank(line)) continue;
 
         // A text line: the column before the first comma (none: the last one stays), the
         // feed count behind the last, the text between; with one comma or none the text is
         // what follows the column less its last byte, and the feed count is read from it.
-        const std::vector<std::string> parts = split_at(line, ',');
-        if (parts.size() > 1) last_column = suite_number16(parts.front());
-        const long long feed = suite_number16(parts.back());
-        long long length = 0;
-        if (parts.size() > 2) {
-            for (std::size_t k = 1; k + 1 < parts.size(); ++k) length += parts[k].size() + 1;
-            length -= 1;  // the commas between the middle parts, not the one after the last
-        } else {
-            length = static_cast<long long>(without_last(parts.back()).size());
-        }
+        const std::size_t first_comma = line.find(','), last_comma = line.rfind(',');
+        if (first_comma != none) last_column = suite_number16(line.substr(0, first_comma));
+        const std::string_view last_part = last_comma == none ? line : line.substr(last_comma + 1);
+        const long long feed = suite_number16(last_part);
+        long long length = first_comma != last_comma
+                               ? static_cast<long long>(last_comma - first_comma - 1)
+                               : static_cast<long long>(without_last(last_part).size());
         long long written = 0;
         if (last_column > m.column + 1) {
             written += last_column - m.column - 1;
@@ -194,29 +228,25 @@ inline RunModel model_run(const std::string& print_file, bool by_mail, bool prin
         } else {
             m.column = saturate16(m.column + length);
         }
+        m.work += written + std::max<long long>(feed, 0);
         if (m.opened) {
             m.body_chars += written;
             m.line_ends += std::max<long long>(feed, 0);
-            m.body_bytes += 6 * written + 2 * std::max<long long>(feed, 0) + 40;
         }
     }
     return m;
 }
 
 // A short view of the bytes around an offset, for reports.
-inline std::string around(const std::string& bytes, std::size_t at) {
+inline std::string around(std::string_view bytes, std::size_t at) {
     std::size_t from = at < 30 ? 0 : at - 30;
-    return "offset " + std::to_string(at) + " in " + zaltest::printable(bytes.substr(from, 70));
-}
-
-// True when bytes hold text at offset at.
-inline bool holds_at(const std::string& bytes, std::size_t at, const std::string& text) {
-    return bytes.compare(at, text.size(), text) == 0;
+    return "offset " + std::to_string(at) + " in " +
+           zaltest::printable(std::string(bytes.substr(from, 70)));
 }
 
 // Reads the body: only the style tags, separators, the four entities, line ends and
 // UTF-8 text may stand in it. Counts characters, line ends and separators.
-inline std::string scan_body(const std::string& body, long long& chars, long long& line_ends,
+inline std::string scan_body(std::string_view body, long long& chars, long long& line_ends,
                              long long& separators) {
     static const std::vector<std::string> tags = {"<SPAN CLASS='pica'>",
                                                   "<SPAN CLASS='elit'>",
@@ -230,8 +260,19 @@ inline std::string scan_body(const std::string& body, long long& chars, long lon
                                                   "</I>"};
     static const std::vector<std::string> entities = {"&amp;", "&lt;", "&gt;", "&#39;"};
     static const std::string separator = "<DIV CLASS='salt'>&nbsp;</DIV>\r\n";
+    // The ASCII bytes that stand for themselves, counted in runs.
+    static const std::array<bool, 256> plain = [] {
+        std::array<bool, 256> table{};
+        for (int b = 0; b < 0x80; ++b) table[static_cast<std::size_t>(b)] = true;
+        for (unsigned char b : {'<', '&', '>', '\'', '\r'}) table[b] = false;
+        return table;
+    }();
     chars = line_ends = separators = 0;
     for (std::size_t i = 0; i < body.size();) {
+        const std::size_t run = i;
+        while (i < body.size() && plain[static_cast<unsigned char>(body[i])]) ++i;
+        chars += static_cast<long long>(i - run);
+        if (i == body.size()) break;
         unsigned char b = static_cast<unsigned char>(body[i]);
         if (b == '<') {
             if (holds_at(body, i, separator)) {
@@ -282,17 +323,19 @@ inline std::string check_document(const std::string& doc, bool markup, const Run
     static const std::string body_start = "<BODY><PRE>\r\n";
     static const std::string footer = "</PRE></BODY>\r\n\r\n</HTML>\r\n";
     if (!holds_at(doc, 0, first)) return "the document does not begin with the header";
-    std::size_t header_end = doc.find(body_start);
+    std::size_t header_end = find_text(doc, body_start);
     if (header_end == std::string::npos) return "the document has no \"<BODY><PRE>\" line";
     header_end += body_start.size();
     if (doc.size() < header_end + footer.size() ||
         doc.compare(doc.size() - footer.size(), footer.size(), footer) != 0)
         return "the document does not end with the footer: " +
                around(doc, doc.size() < 40 ? 0 : doc.size() - 10);
-    if (doc.find("</PRE></BODY>") != doc.size() - footer.size())
+    // Before the footer, "</PRE></BODY>" could stand only in the header: in the body any
+    // "<" but that of a style tag or a separator is a fault of its own (see scan_body).
+    const std::string_view header = std::string_view(doc).substr(0, header_end);
+    if (find_text(header, "</PRE></BODY>") != header.npos)
         return "\"</PRE></BODY>\" stands in the document before its footer";
 
-    const std::string header = doc.substr(0, header_end);
     const std::vector<std::string> lines =
         markup ? std::vector<std::string>{"  <TITLE> &lt;SCRIPT&gt;alert(&#39;t&#39;)&lt;/SCRIPT&gt;"
                                           "&amp; </TITLE>\r\n",
@@ -302,13 +345,14 @@ inline std::string check_document(const std::string& doc, bool markup, const Run
                : std::vector<std::string>{"  <TITLE>  </TITLE>\r\n",
                                           "  <META NAME='author' CONTENT='Jos\xC3\xA9'>\r\n"};
     for (const std::string& line : lines)
-        if (header.find(line) == std::string::npos)
+        if (find_text(header, line) == header.npos)
             return "the header lacks the line " + zaltest::printable(line);
-    if (!markup && header.find("NAME='keywords'") != std::string::npos)
+    if (!markup && find_text(header, "NAME='keywords'") != header.npos)
         return "the header has a keywords line without keywords";
 
     long long chars = 0, line_ends = 0, separators = 0;
-    const std::string body = doc.substr(header_end, doc.size() - footer.size() - header_end);
+    const std::string_view body =
+        std::string_view(doc).substr(header_end, doc.size() - footer.size() - header_end);
     std::string problem = scan_body(body, chars, line_ends, separators);
     if (!problem.empty()) return problem;
     if (chars != m.body_chars || line_ends != m.line_ends || separators != m.separators)
@@ -328,7 +372,7 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     const std::string print_file =
         (c.options & 128) ? expand_long_lines(c.print_file) : c.print_file;
     RunModel model = model_run(print_file, by_mail, print_also);
-    if (model.body_bytes > run_body_budget) {
+    if (model.work > run_work_budget) {
         verdict.rejected = true;
         return verdict;
     }
@@ -358,9 +402,8 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     const int rows = sizes[(c.options >> 5) & 3][0], columns = sizes[(c.options >> 5) & 3][1];
     const bool full_screen = rows == 25 && columns == 80;
     platform::memory_console_reset(rows, columns);
-    zaltest::paint_screen();
+    const std::vector<platform::Cell> screen_before = zaltest::paint_screen();
     if (rows > 9) platform::console_set_cursor(9, 0);
-    const std::vector<platform::Cell> screen_before = zaltest::whole_screen();
 
     console::Console con;
     console::console_open(con);

@@ -5,9 +5,11 @@
 // the number rule with its 16-bit rounding.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fuzz {
@@ -15,22 +17,29 @@ namespace fuzz {
 // The lines of a suite text file, without their line ends.
 inline std::vector<std::string> split_suite_lines(const std::string& bytes) {
     std::vector<std::string> lines;
-    std::string line;
-    bool pending = false;  // bytes of an unfinished line were seen
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char b = bytes[i];
-        if (b == '\x1A') break;
-        if (b == '\r') {
-            lines.push_back(line);
-            line.clear();
-            pending = false;
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            continue;
-        }
-        line += b;
-        pending = true;
+    const std::size_t end = std::min(bytes.find('\x1A'), bytes.size());
+    for (std::size_t i = 0; i < end;) {
+        const std::size_t cr = std::min(bytes.find('\r', i), end);
+        lines.push_back(bytes.substr(i, cr - i));
+        if (cr == end) break;
+        i = cr + 1;
+        if (i < end && bytes[i] == '\n') ++i;
     }
-    if (pending) lines.push_back(line);
+    return lines;
+}
+
+// The same lines as views into bytes, which must outlive them.
+inline std::vector<std::string_view> suite_line_views(const std::string& bytes) {
+    std::vector<std::string_view> lines;
+    const std::string_view all(bytes);
+    const std::size_t end = std::min(all.find('\x1A'), all.size());
+    for (std::size_t i = 0; i < end;) {
+        const std::size_t cr = std::min(all.find('\r', i), end);
+        lines.push_back(all.substr(i, cr - i));
+        if (cr == end) break;
+        i = cr + 1;
+        if (i < end && all[i] == '\n') ++i;
+    }
     return lines;
 }
 
@@ -87,7 +96,7 @@ inline std::string upper_suite(std::string text) {
 // sign, decimal digits with at most one ".", and an optional exponent (E or D, any case,
 // an optional sign, digits). 0 when no digit is read. The decimal form is handed to the C
 // library's strtod as a plain "digits.digitsEexponent" text.
-inline double suite_number(const std::string& text) {
+inline double suite_number(std::string_view text) {
     std::size_t i = text.find_first_not_of(" \t\r\n");
     if (i == std::string::npos) return 0;
     if (text[i] == '&') {
@@ -134,7 +143,7 @@ inline double suite_number(const std::string& text) {
 
 // A number by the number rule as the system stores it: rounded to the nearest integer, a
 // half to the even one, and kept within the 16-bit signed range.
-inline long long suite_number16(const std::string& text) {
+inline long long suite_number16(std::string_view text) {
     const double value = suite_number(text);
     if (std::isnan(value)) return 0;
     if (value >= 32767) return 32767;
@@ -144,20 +153,13 @@ inline long long suite_number16(const std::string& text) {
 
 // The text split at every byte sep: one part more than there are seps.
 inline std::vector<std::string> split_at(const std::string& text, char sep) {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == sep) {
-            parts.emplace_back();
-        } else {
-            parts.back() += c;
-        }
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find(sep, from);
+        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) return parts;
+        from = at + 1;
     }
-    return parts;
-}
-
-// The text without its last byte (empty stays empty).
-inline std::string without_last(const std::string& text) {
-    return text.empty() ? text : text.substr(0, text.size() - 1);
 }
 
 }  // namespace fuzz

@@ -25,9 +25,11 @@ struct MemoryNode {
     std::string bytes;
 };
 
-// An open file in memory.
+// An open file in memory. Its node stays put: a file open in memory cannot be
+// deleted, and std::map does not move its nodes.
 struct MemoryHandle {
     std::string key;
+    MemoryNode* node = nullptr;
     std::size_t position = 0;
     bool can_read = false, can_write = false;
 };
@@ -124,7 +126,7 @@ FileHandle memory_open(const std::string& path, bool read, bool write, bool crea
     }
     if (truncate) node->bytes.clear();
     const FileHandle handle = s.next_handle++;
-    s.handles[handle] = MemoryHandle{key, 0, read, write};
+    s.handles[handle] = MemoryHandle{key, node, 0, read, write};
     return handle;
 }
 
@@ -136,7 +138,7 @@ MemoryHandle* memory_handle(FileHandle file) {
 std::int64_t memory_read(FileHandle file, void* buffer, std::size_t size) {
     MemoryHandle* h = memory_handle(file);
     if (!h || !h->can_read) return -1;
-    const std::string& bytes = state().nodes[h->key].bytes;
+    const std::string& bytes = h->node->bytes;
     if (h->position >= bytes.size()) return 0;
     const std::size_t n = std::min(size, bytes.size() - h->position);
     bytes.copy(static_cast<char*>(buffer), n, h->position);
@@ -147,9 +149,14 @@ std::int64_t memory_read(FileHandle file, void* buffer, std::size_t size) {
 bool memory_write(FileHandle file, const void* data, std::size_t size) {
     MemoryHandle* h = memory_handle(file);
     if (!h || !h->can_write) return false;
-    std::string& bytes = state().nodes[h->key].bytes;
-    if (bytes.size() < h->position + size) bytes.resize(h->position + size, '\0');
-    bytes.replace(h->position, size, static_cast<const char*>(data), size);
+    std::string& bytes = h->node->bytes;
+    const char* const from = static_cast<const char*>(data);
+    if (h->position == bytes.size()) {
+        bytes.append(from, size);  // the usual case: the file grows at its end
+    } else {
+        if (bytes.size() < h->position + size) bytes.resize(h->position + size, '\0');
+        bytes.replace(h->position, size, from, size);
+    }
     h->position += size;
     return true;
 }
@@ -271,7 +278,7 @@ std::int64_t file_size(FileHandle file) {
     if (faulted(Call::size, path_of(file))) return -1;
     if (!state().memory) return posix_os::file_size(file);
     MemoryHandle* h = memory_handle(file);
-    return h ? static_cast<std::int64_t>(state().nodes[h->key].bytes.size()) : -1;
+    return h ? static_cast<std::int64_t>(h->node->bytes.size()) : -1;
 }
 
 bool set_file_end(FileHandle file) {
@@ -279,7 +286,7 @@ bool set_file_end(FileHandle file) {
     if (!state().memory) return posix_os::set_file_end(file);
     MemoryHandle* h = memory_handle(file);
     if (!h || !h->can_write) return false;
-    state().nodes[h->key].bytes.resize(h->position, '\0');
+    h->node->bytes.resize(h->position, '\0');
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,26 +49,34 @@ inline std::vector<std::uint16_t> attributes(int row, int column, int count) {
 // Every cell of the console, row by row.
 inline std::vector<platform::Cell> whole_screen() {
     const platform::ConsoleInfo info = platform::console_info();
-    std::vector<platform::Cell> out;
-    for (int row = 1; row <= info.buffer_rows; ++row) {
-        const std::vector<platform::Cell> line = cells(row, 1, info.buffer_columns);
-        out.insert(out.end(), line.begin(), line.end());
-    }
+    const int rows = std::max(info.buffer_rows, 0), columns = std::max(info.buffer_columns, 0);
+    std::vector<platform::Cell> out(static_cast<std::size_t>(rows) * columns);
+    for (int row = 0; row < rows; ++row)
+        platform::console_read_cells(row, 0, out.data() + static_cast<std::size_t>(row) * columns,
+                                     columns);
     return out;
 }
 
-// Fills the whole console with varied characters, some beyond ASCII, and colours.
-inline void paint_screen() {
+// Fills the whole console with varied characters, some beyond ASCII, and colours; gives
+// the cells it painted, row by row (what whole_screen reads back from a sound console).
+inline std::vector<platform::Cell> paint_screen() {
     static const char16_t sample[] = u"Factura 0123 \u00E9\u2500\u2593\u00C7-+|";
     const int kinds = static_cast<int>(sizeof sample / sizeof sample[0]) - 1;
     const platform::ConsoleInfo info = platform::console_info();
-    std::vector<platform::Cell> line(static_cast<std::size_t>(info.buffer_columns));
-    for (int r = 0; r < info.buffer_rows; ++r) {
-        for (int c = 0; c < info.buffer_columns; ++c)
-            line[static_cast<std::size_t>(c)] = {sample[(r * 7 + c) % kinds],
-                                                 static_cast<std::uint16_t>((r * 16 + c) % 256)};
-        platform::console_write_cells(r, 0, line.data(), info.buffer_columns);
+    const int rows = std::max(info.buffer_rows, 0), columns = std::max(info.buffer_columns, 0);
+    std::vector<platform::Cell> painted(static_cast<std::size_t>(rows) * columns);
+    for (int r = 0; r < rows; ++r) {
+        // Cell c of row r: character (r * 7 + c) % kinds, attribute (r * 16 + c) % 256.
+        platform::Cell* const line = painted.data() + static_cast<std::size_t>(r) * columns;
+        int kind = r * 7 % kinds, attribute = r * 16 % 256;
+        for (int c = 0; c < columns; ++c) {
+            line[c] = {sample[kind], static_cast<std::uint16_t>(attribute)};
+            if (++kind == kinds) kind = 0;
+            if (++attribute == 256) attribute = 0;
+        }
+        platform::console_write_cells(r, 0, line, columns);
     }
+    return painted;
 }
 
 // The first cell (1-based "row R, column C") where two screens of that width
@@ -78,10 +87,10 @@ inline std::string screen_difference(const std::vector<platform::Cell>& a,
                                      int skip_row = -1, int skip_first = 0, int skip_last = -1) {
     if (a.size() != b.size()) return "the sizes";
     for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].ch == b[i].ch && a[i].attribute == b[i].attribute) continue;
         const int row = static_cast<int>(i) / columns, column = static_cast<int>(i) % columns;
         if (row == skip_row && column >= skip_first && column <= skip_last) continue;
-        if (a[i].ch != b[i].ch || a[i].attribute != b[i].attribute)
-            return "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
+        return "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
     }
     return {};
 }
