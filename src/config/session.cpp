@@ -1,7 +1,6 @@
 // Start-up: the session context from the environment, Sessio.ini and VeskTerm.ini.
-#include "config/session_internal.h"
-
 #include "config/ini.h"
+#include "config/session_internal.h"
 #include "config/text_rules.h"
 #include "platform/platform.h"
 
