@@ -23,7 +23,8 @@ void put_number(platform::Cell* cells, int end, int width, long value) {
 
 int main(int argc, char** argv) {
     long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-    if (!platform::console_attach()) return 1;
+    platform::ConsoleModes caller;
+    if (!platform::console_attach(caller)) return 1;
     platform::Cell cells[11];
     for (platform::Cell& cell : cells) cell.attribute = 0x0F;
     cells[6].ch = u'/';

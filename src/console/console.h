@@ -20,6 +20,8 @@ namespace console {
 // memory and reach the console when console_flush says so.
 struct ScreenState {
     bool attached = false;  // the process has a console
+    platform::ConsoleModes
+        caller_modes;  // the console's modes before the run, given back at its end
     int buffer_rows = 0, buffer_columns = 0;
     int window_rows = 0, window_columns = 0;
     int cursor_row = 1, cursor_column = 1;  // 1-based

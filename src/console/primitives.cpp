@@ -24,7 +24,7 @@ int clamp_coordinate(int value, int size) { return std::min(std::max(value, 1), 
 void console_open(Console& console) {
     ScreenState& s = console.screen;
     s = ScreenState{};
-    if (!platform::console_attach()) return;
+    if (!platform::console_attach(s.caller_modes)) return;
     const platform::ConsoleInfo info = platform::console_info();
     if (info.buffer_rows <= 0 || info.buffer_columns <= 0) return;
     s.attached = true;
@@ -44,7 +44,7 @@ void console_open(Console& console) {
 // Ends the run's use of the console.
 void console_close(Console& console) {
     console_flush(console);
-    platform::console_release();
+    platform::console_release(console.screen.caller_modes);
 }
 
 // Puts the remembered cursor and colour on the console.

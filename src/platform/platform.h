@@ -120,21 +120,24 @@ struct ConsoleInfo {
     int cursor_row = 0, cursor_column = 0;
 };
 
-// Attaches to the process's console for the run: remembers its input and
-// output modes, then sets processed output and wrap on and every input mode
-// off; Ctrl+C, Ctrl+Break and close are reported as handled. False when
-// there is no console.
-bool console_attach();
-// Gives the console back to the caller: its input and output modes become
-// what console_attach found. Does nothing before console_attach.
-void console_release();
-
 // The console's input mode and the output mode of its screen buffer, as a
-// program sets them (Windows' console mode bits).
+// program sets them (Windows' console mode bits). A mode that could not be
+// read is not known, and console_release leaves it alone.
 struct ConsoleModes {
     std::uint32_t input = 0, output = 0;
+    bool input_known = false, output_known = false;
 };
-// The console's modes; 0 and 0 without a console.
+
+// Attaches to the process's console for the run: puts the modes it finds in
+// found, then sets processed output and wrap on and every input mode off;
+// Ctrl+C, Ctrl+Break and close are reported as handled. False when there is
+// no console (found then knows no mode).
+bool console_attach(ConsoleModes& found);
+// Gives the console back to the caller: the known modes of found, as
+// console_attach found them, become the console's modes again.
+void console_release(const ConsoleModes& found);
+
+// The console's modes; none known without a console.
 ConsoleModes console_modes();
 // Sets the console's modes, as the program that calls ours does.
 void console_set_modes(ConsoleModes modes);

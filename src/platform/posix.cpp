@@ -366,9 +366,7 @@ struct MemoryConsole {
     int cursor_row = 0, cursor_column = 0;
     std::uint16_t attribute = 7;
     long write_count = 0;  // calls of console_write_cells
-    ConsoleModes modes;    // as the caller's program left them
-    ConsoleModes found;    // what console_attach found, for console_release
-    bool attached = false;
+    ConsoleModes modes;    // the console's modes, both known while it has cells
 };
 
 // Processed output and wrap at the end of a row: the modes of a run.
@@ -395,7 +393,12 @@ void memory_console_reset(int rows, int columns) {
 
 long memory_console_write_count() { return screen().write_count; }
 
-ConsoleModes console_modes() { return screen().rows > 0 ? screen().modes : ConsoleModes{}; }
+ConsoleModes console_modes() {
+    if (screen().rows <= 0) return {};
+    ConsoleModes modes = screen().modes;
+    modes.input_known = modes.output_known = true;
+    return modes;
+}
 
 void console_set_modes(ConsoleModes modes) {
     if (screen().rows > 0) screen().modes = modes;
@@ -405,24 +408,24 @@ FileHandle open_unshared(const std::string& path) {
     return posix_os::open_existing_read_write(path);
 }
 
-bool console_attach() {
+bool console_attach(ConsoleModes& found) {
     // Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
+    found = ConsoleModes{};
     MemoryConsole& s = screen();
     if (s.rows <= 0 || s.columns <= 0) return false;
-    s.found = s.modes;
-    s.attached = true;
+    found = console_modes();
     s.modes.output |= run_output_modes;
     s.modes.input = 0;
     return true;
 }
 
-void console_release() {
+void console_release(const ConsoleModes& found) {
     MemoryConsole& s = screen();
-    if (!s.attached) return;
-    s.modes = s.found;
-    s.attached = false;
+    if (s.rows <= 0) return;
+    if (found.input_known) s.modes.input = found.input;
+    if (found.output_known) s.modes.output = found.output;
 }
 
 ConsoleInfo console_info() {

@@ -296,17 +296,6 @@ bool row_run(int row, int column, int count, SMALL_RECT& region) {
     return true;
 }
 
-// The console's modes as console_attach found them, for console_release.
-struct FoundModes {
-    bool output_known = false, input_known = false;
-    DWORD output = 0, input = 0;
-};
-
-FoundModes& found_modes() {
-    static FoundModes found;
-    return found;
-}
-
 // The console's input buffer, opened for a moment; INVALID_HANDLE_VALUE without one.
 HANDLE open_console_input() {
     return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -315,47 +304,20 @@ HANDLE open_console_input() {
 
 }  // namespace
 
-bool console_attach() {
-    const ConsoleOutput& out = console_output();
-    if (!out.present) return false;
-    FoundModes& found = found_modes();
-    DWORD mode = 0;
-    found.output_known = GetConsoleMode(out.handle, &mode) != 0;
-    found.output = mode;
-    if (!found.output_known) mode = 0;
-    SetConsoleMode(out.handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
-    HANDLE in = open_console_input();
-    if (in != INVALID_HANDLE_VALUE) {
-        found.input_known = GetConsoleMode(in, &found.input) != 0;
-        SetConsoleMode(in, 0);
-        CloseHandle(in);
-    }
-    SetConsoleCtrlHandler(ignore_break, TRUE);
-    return true;
-}
-
-void console_release() {
-    FoundModes& found = found_modes();
-    const ConsoleOutput& out = console_output();
-    if (found.output_known && out.present) SetConsoleMode(out.handle, found.output);
-    if (found.input_known) {
-        HANDLE in = open_console_input();
-        if (in != INVALID_HANDLE_VALUE) {
-            SetConsoleMode(in, found.input);
-            CloseHandle(in);
-        }
-    }
-    found = FoundModes{};
-}
-
 ConsoleModes console_modes() {
     ConsoleModes modes;
     const ConsoleOutput& out = console_output();
     DWORD mode = 0;
-    if (out.present && GetConsoleMode(out.handle, &mode)) modes.output = mode;
+    if (out.present && GetConsoleMode(out.handle, &mode)) {
+        modes.output = mode;
+        modes.output_known = true;
+    }
     HANDLE in = open_console_input();
     if (in != INVALID_HANDLE_VALUE) {
-        if (GetConsoleMode(in, &mode)) modes.input = mode;
+        if (GetConsoleMode(in, &mode)) {
+            modes.input = mode;
+            modes.input_known = true;
+        }
         CloseHandle(in);
     }
     return modes;
@@ -367,6 +329,33 @@ void console_set_modes(ConsoleModes modes) {
     HANDLE in = open_console_input();
     if (in != INVALID_HANDLE_VALUE) {
         SetConsoleMode(in, modes.input);
+        CloseHandle(in);
+    }
+}
+
+bool console_attach(ConsoleModes& found) {
+    found = ConsoleModes{};
+    const ConsoleOutput& out = console_output();
+    if (!out.present) return false;
+    found = console_modes();
+    const DWORD output = found.output_known ? found.output : 0;
+    SetConsoleMode(out.handle, output | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
+    HANDLE in = open_console_input();
+    if (in != INVALID_HANDLE_VALUE) {
+        SetConsoleMode(in, 0);
+        CloseHandle(in);
+    }
+    SetConsoleCtrlHandler(ignore_break, TRUE);
+    return true;
+}
+
+void console_release(const ConsoleModes& found) {
+    const ConsoleOutput& out = console_output();
+    if (found.output_known && out.present) SetConsoleMode(out.handle, found.output);
+    if (!found.input_known) return;
+    HANDLE in = open_console_input();
+    if (in != INVALID_HANDLE_VALUE) {
+        SetConsoleMode(in, found.input);
         CloseHandle(in);
     }
 }
