@@ -14,21 +14,8 @@
 
 namespace fuzz {
 
-// The lines of a suite text file, without their line ends.
-inline std::vector<std::string> split_suite_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    const std::size_t end = std::min(bytes.find('\x1A'), bytes.size());
-    for (std::size_t i = 0; i < end;) {
-        const std::size_t cr = std::min(bytes.find('\r', i), end);
-        lines.push_back(bytes.substr(i, cr - i));
-        if (cr == end) break;
-        i = cr + 1;
-        if (i < end && bytes[i] == '\n') ++i;
-    }
-    return lines;
-}
-
-// The same lines as views into bytes, which must outlive them.
+// The lines of a suite text file, without their line ends, as views into
+// bytes, which must outlive them.
 inline std::vector<std::string_view> suite_line_views(const std::string& bytes) {
     std::vector<std::string_view> lines;
     const std::string_view all(bytes);
@@ -40,6 +27,13 @@ inline std::vector<std::string_view> suite_line_views(const std::string& bytes) 
         i = cr + 1;
         if (i < end && all[i] == '\n') ++i;
     }
+    return lines;
+}
+
+// The same lines as strings of their own.
+inline std::vector<std::string> split_suite_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::string_view line : suite_line_views(bytes)) lines.emplace_back(line);
     return lines;
 }
 
