@@ -49,20 +49,13 @@ else()
     gtest_discover_tests(zalprint_tests DISCOVERY_TIMEOUT 60)
 endif()
 
-# End-to-end tests of the real program live in tests/e2e/; each folder adds its own.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
-    add_subdirectory(tests/e2e)
-endif()
-
-# The bad-input table and the document rendered by a real browser.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/badinput/CMakeLists.txt)
-    add_subdirectory(tests/badinput)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/browser/CMakeLists.txt)
-    add_subdirectory(tests/browser)
-endif()
-
-# The hand-off through wine's cmd.exe and the document's script in wine's JScript.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/script/CMakeLists.txt)
-    add_subdirectory(tests/script)
-endif()
+# The drivers that run the real program, each folder adding its own tests:
+# end-to-end runs against golden documents (e2e), the bad-input table
+# (badinput), the document rendered by a real browser (browser), and the
+# hand-off through wine's cmd.exe with the document's script in wine's
+# JScript (script).
+foreach(folder e2e badinput browser script)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
+        add_subdirectory(tests/${folder})
+    endif()
+endforeach()
