@@ -22,6 +22,7 @@
 #include "hta/charset.h"
 #include "hta/document.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "printfile/interpreter_internal.h"
 #include "support/files.h"
 

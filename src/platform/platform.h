@@ -38,10 +38,6 @@ bool set_file_end(FileHandle file);
 void close_file(FileHandle file);
 // Deletes a file.
 bool delete_file(const std::string& path);
-// Opens an existing file for reading and writing, shared with no other open,
-// as another program may hold a file (POSIX has no share modes: there it is
-// an ordinary open). Not used by the run itself.
-FileHandle open_unshared(const std::string& path);
 
 // ---- Directories -----------------------------------------------------------
 
@@ -137,10 +133,6 @@ bool console_attach(ConsoleModes& found);
 // console_attach found them, become the console's modes again.
 void console_release(const ConsoleModes& found);
 
-// The console's modes; none known without a console.
-ConsoleModes console_modes();
-// Sets the console's modes, as the program that calls ours does.
-void console_set_modes(ConsoleModes modes);
 // Reads the sizes and the cursor; all 0 without a console.
 ConsoleInfo console_info();
 // Moves the cursor.
@@ -153,14 +145,5 @@ void console_write_cells(int row, int column, const Cell* cells, int count);
 void console_read_cells(int row, int column, Cell* cells, int count);
 // Scrolls the whole buffer up one row; the new last row is blanks in attribute.
 void console_scroll_up(std::uint16_t attribute);
-
-#ifndef _WIN32
-// The in-memory console of the POSIX build: replaces it by a fresh one of
-// rows x columns blank cells in attribute 7, cursor at (0, 0); 0 x 0 means
-// the process has no console. Its input and output modes become 0.
-void memory_console_reset(int rows, int columns);
-// The calls of console_write_cells since the last reset, for the tests.
-long memory_console_write_count();
-#endif
 
 }  // namespace platform

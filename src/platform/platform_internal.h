@@ -1,9 +1,11 @@
-// What only the tests and fuzzers of the POSIX build use of the platform
-// layer: a seam in front of the file, directory and process primitives
-// (compiled into test builds only, by posix_seam.cpp) that can fail the N-th
-// call of a chosen primitive the way that call fails on Windows, once or from
-// then on, can keep every file in memory, and can record the programs a run
-// would start instead of starting them.
+// What only the tests, the console probe and the fuzzers use of the platform
+// layer. In both backends: reading and setting the console's modes as a
+// calling program does, and a file held open without sharing. In the POSIX
+// build: the in-memory console's reset and write count, and a seam in front
+// of the file, directory and process primitives (compiled into test builds
+// only, by posix_seam.cpp) that can fail the N-th call of a chosen primitive the way that call
+// fails on Windows, once or from then on, can keep every file in memory, and can record the
+// programs a run would start instead of starting them.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,27 @@
 #include <vector>
 
 #include "platform/platform.h"
+
+namespace platform {
+
+// The console's modes; none known without a console.
+ConsoleModes console_modes();
+// Sets the console's modes, as the program that calls ours does.
+void console_set_modes(ConsoleModes modes);
+// Opens an existing file for reading and writing, shared with no other open,
+// as another program may hold a file (POSIX has no share modes: there it is
+// an ordinary open). Not used by the run itself.
+FileHandle open_unshared(const std::string& path);
+#ifndef _WIN32
+// The in-memory console of the POSIX build: replaces it by a fresh one of
+// rows x columns blank cells in attribute 7, cursor at (0, 0); 0 x 0 means
+// the process has no console. Its input and output modes become 0.
+void memory_console_reset(int rows, int columns);
+// The calls of console_write_cells since the last reset, for the tests.
+long memory_console_write_count();
+#endif
+
+}  // namespace platform
 
 namespace platform::seam {
 

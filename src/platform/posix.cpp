@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "platform/posix_os.h"
 
 extern char** environ;

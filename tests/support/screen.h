@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace zaltest {
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/platform_internal.h"
 #include "support/files.h"
 
 namespace {
