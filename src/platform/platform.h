@@ -20,6 +20,12 @@ constexpr FileHandle no_file = -1;
 FileHandle open_shared_read(const std::string& path);
 // Creates a file or truncates it to length 0, for writing, shared for reading and writing.
 FileHandle create_shared_write(const std::string& path);
+// Creates a file that does not exist yet, for writing, shared for reading and
+// writing, in one step: no other process can take the name in between. no_file
+// when it cannot be created; taken then tells whether the name was in use (a
+// file or folder of that name exists) rather than unusable (a missing or
+// read-only folder, an invalid name).
+FileHandle create_new_write(const std::string& path, bool& taken);
 // Opens a file for reading and writing, creating it when missing, shared for reading and writing.
 FileHandle open_read_write(const std::string& path);
 // Opens an existing file for reading and writing, shared for reading and writing.
@@ -83,6 +89,9 @@ struct LocalTimeOfDay {
 UtcDateTime utc_now();
 // The local time of day, with milliseconds.
 LocalTimeOfDay local_time_of_day();
+// Milliseconds of a monotonic clock from an arbitrary start; it never goes back
+// and is cheap enough to read once per handled line.
+std::uint64_t monotonic_ms();
 
 // ---- OEM code page -------------------------------------------------------
 

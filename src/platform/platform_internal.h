@@ -96,4 +96,12 @@ std::vector<std::string> memory_entries();
 // programs are always recorded, never started.
 void record_processes(std::vector<std::string>* log);
 
+// The monotonic clock of test builds: monotonic_ms gives ms from now on and
+// moves only by advance_clock, until use_real_clock.
+void set_clock(std::uint64_t ms);
+// Moves the test clock on by ms.
+void advance_clock(std::uint64_t ms);
+// monotonic_ms reads the real clock again.
+void use_real_clock();
+
 }  // namespace platform::seam

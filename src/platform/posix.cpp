@@ -163,6 +163,14 @@ FileHandle create_shared_write(const std::string& path) {
     return open_with(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+FileHandle create_new_write(const std::string& path, bool& taken) {
+    // A name taken in another letter case is taken here too: resolve_case
+    // gives that name, which O_EXCL then refuses.
+    const FileHandle file = open_with(path, O_WRONLY | O_CREAT | O_EXCL);
+    taken = file == no_file && errno == EEXIST;
+    return file;
+}
+
 FileHandle open_read_write(const std::string& path) { return open_with(path, O_RDWR | O_CREAT); }
 
 FileHandle open_existing_read_write(const std::string& path) { return open_with(path, O_RDWR); }
@@ -277,6 +285,15 @@ LocalTimeOfDay local_time_of_day() {
     struct tm t;
     localtime_r(&seconds, &t);
     return {t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(tv.tv_usec / 1000)};
+}
+
+std::uint64_t posix_os::monotonic_ms() {
+    // The coarse clock is read without a system call and is as fine as a
+    // refresh at a human rate needs.
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 // ---- OEM code page -------------------------------------------------------

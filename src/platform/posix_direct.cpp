@@ -1,4 +1,4 @@
-// The program's POSIX file, directory and process primitives: straight
+// The program's POSIX file, directory, process and clock primitives: straight
 // through to the backend's own calls (test builds use posix_seam.cpp instead).
 #include "platform/platform.h"
 #include "platform/posix_os.h"
@@ -8,6 +8,9 @@ namespace platform {
 FileHandle open_shared_read(const std::string& path) { return posix_os::open_shared_read(path); }
 FileHandle create_shared_write(const std::string& path) {
     return posix_os::create_shared_write(path);
+}
+FileHandle create_new_write(const std::string& path, bool& taken) {
+    return posix_os::create_new_write(path, taken);
 }
 FileHandle open_read_write(const std::string& path) { return posix_os::open_read_write(path); }
 FileHandle open_existing_read_write(const std::string& path) {
@@ -32,5 +35,6 @@ std::uint32_t file_attributes(const std::string& path) { return posix_os::file_a
 std::int32_t run_process(const std::string& command_line) {
     return posix_os::run_process(command_line);
 }
+std::uint64_t monotonic_ms() { return posix_os::monotonic_ms(); }
 
 }  // namespace platform

@@ -13,6 +13,7 @@ namespace platform::posix_os {
 
 FileHandle open_shared_read(const std::string& path);
 FileHandle create_shared_write(const std::string& path);
+FileHandle create_new_write(const std::string& path, bool& taken);
 FileHandle open_read_write(const std::string& path);
 FileHandle open_existing_read_write(const std::string& path);
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size);
@@ -26,5 +27,6 @@ bool create_directory(const std::string& path);
 bool find_first_entry(const std::string& pattern, DirEntry& entry);
 std::uint32_t file_attributes(const std::string& path);
 std::int32_t run_process(const std::string& command_line);
+std::uint64_t monotonic_ms();
 
 }  // namespace platform::posix_os

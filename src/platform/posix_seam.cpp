@@ -46,6 +46,8 @@ struct SeamState {
     std::map<FileHandle, MemoryHandle> handles;
     FileHandle next_handle = 1 << 20;
     std::vector<std::string>* process_log = nullptr;
+    bool test_clock = false;  // monotonic_ms gives clock_ms instead of the real clock
+    std::uint64_t clock_ms = 0;
 };
 
 SeamState& state() {
@@ -235,6 +237,18 @@ FileHandle create_shared_write(const std::string& path) {
                   path);
 }
 
+FileHandle create_new_write(const std::string& path, bool& taken) {
+    taken = false;
+    if (faulted(Call::open, path)) return no_file;
+    if (!state().memory) return opened(posix_os::create_new_write(path, taken), path);
+    const std::string key = key_of(path);
+    if (!path.empty() && (node_of(key) || (is_folder(key) && key.back() != ':'))) {
+        taken = true;
+        return no_file;
+    }
+    return opened(memory_open(path, false, true, true, true), path);
+}
+
 FileHandle open_read_write(const std::string& path) {
     if (faulted(Call::open, path)) return no_file;
     return opened(state().memory ? memory_open(path, true, true, true, false)
@@ -352,6 +366,11 @@ std::int32_t run_process(const std::string& command_line) {
     return posix_os::run_process(command_line);
 }
 
+std::uint64_t monotonic_ms() {
+    const SeamState& s = state();
+    return s.test_clock ? s.clock_ms : posix_os::monotonic_ms();
+}
+
 // ---- The seam's controls -------------------------------------------------------
 
 namespace seam {
@@ -424,6 +443,15 @@ std::vector<std::string> memory_entries() {
 }
 
 void record_processes(std::vector<std::string>* log) { state().process_log = log; }
+
+void set_clock(std::uint64_t ms) {
+    state().test_clock = true;
+    state().clock_ms = ms;
+}
+
+void advance_clock(std::uint64_t ms) { state().clock_ms += ms; }
+
+void use_real_clock() { state().test_clock = false; }
 
 }  // namespace seam
 }  // namespace platform

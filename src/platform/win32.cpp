@@ -78,6 +78,18 @@ FileHandle create_shared_write(const std::string& path) {
     return open_with(path, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
+FileHandle create_new_write(const std::string& path, bool& taken) {
+    taken = false;
+    SetLastError(ERROR_SUCCESS);  // an empty or NUL-holding name fails before any call
+    const FileHandle file = open_with(path, GENERIC_WRITE, CREATE_NEW);
+    if (file != no_file) return file;
+    const DWORD error = GetLastError();
+    // A folder of that name answers "access denied" rather than "exists".
+    taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+            (error == ERROR_ACCESS_DENIED && file_attributes(path) != invalid_attributes);
+    return no_file;
+}
+
 FileHandle open_read_write(const std::string& path) {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
 }
@@ -198,6 +210,8 @@ LocalTimeOfDay local_time_of_day() {
     GetLocalTime(&t);
     return {t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
+
+std::uint64_t monotonic_ms() { return GetTickCount64(); }
 
 // ---- OEM code page -------------------------------------------------------
 

@@ -118,6 +118,33 @@ TEST_F(PlatformFiles, ReadWriteCreatesKeepsSeeksAndCuts) {
     EXPECT_FALSE(platform::delete_file(at("rw.bin")));
 }
 
+TEST_F(PlatformFiles, CreateNewTakesOnlyAFreeName) {
+    bool taken = true;
+    platform::FileHandle f = platform::create_new_write(at("new.hta"), taken);
+    ASSERT_NE(f, no_file);
+    EXPECT_FALSE(taken);
+    ASSERT_TRUE(platform::write_file(f, "mine", 4));
+
+    // The name is in use now, by a file (in any letter case) or by a folder.
+    EXPECT_EQ(platform::create_new_write(at("new.hta"), taken), no_file);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(platform::create_new_write(at("NEW.HTA"), taken), no_file);
+    EXPECT_TRUE(taken);
+    platform::close_file(f);
+    ASSERT_TRUE(platform::create_directory(at("sub")));
+    EXPECT_EQ(platform::create_new_write(at("sub"), taken), no_file);
+    EXPECT_TRUE(taken);
+    platform::FileHandle r = platform::open_shared_read(at("new.hta"));
+    EXPECT_EQ(read_rest(r), "mine") << "a refused creation leaves the file alone";
+    platform::close_file(r);
+
+    // A name that cannot be made at all is not taken.
+    EXPECT_EQ(platform::create_new_write(at("missing\\new.hta"), taken), no_file);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(platform::create_new_write("", taken), no_file);
+    EXPECT_FALSE(taken);
+}
+
 TEST(PlatformNoFile, FailedOpensGiveNoFileAndNoFileTakesNothing) {
     EXPECT_EQ(platform::open_shared_read("no_such_file_here.txt"), no_file);
     EXPECT_EQ(platform::create_shared_write("no_such_dir_here\\f.txt"), no_file);
@@ -294,6 +321,14 @@ TEST(PlatformClocks, UtcAgreesWithTheLibraryClockAndLocalTimeIsInRange) {
     EXPECT_TRUE(local.minute >= 0 && local.minute <= 59);
     EXPECT_TRUE(local.second >= 0 && local.second <= 60);
     EXPECT_TRUE(local.millisecond >= 0 && local.millisecond <= 999);
+
+    // The monotonic clock never goes back.
+    std::uint64_t last = platform::monotonic_ms();
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint64_t now = platform::monotonic_ms();
+        EXPECT_GE(now, last);
+        last = now;
+    }
 }
 
 // ---- OEM code page -------------------------------------------------------
