@@ -1,60 +1,23 @@
-// CP858 to UTF-8 for the document. The code page's upper half is kept as text
-// of right-aligned 4-character decimal fields; at compile time it becomes a
-// table from each byte straight to its UTF-8 sequence, so a conversion is one
-// table look-up per byte.
+// CP858 to UTF-8 for the document. At compile time the code page's table
+// becomes a table from each byte straight to its UTF-8 sequence, so a
+// conversion is one table look-up per byte.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 
 #include "hta/charset_internal.h"
+#include "platform/cp858.h"
 
 namespace hta {
 namespace {
 
-// The Unicode values of the bytes 128-170, 171-213 and 214-255.
-constexpr const char cp858_fields_128[] =
-    " 199 252 233 226 228 224 229 231 234 235"
-    " 232 239 238 236 196 197 201 230 198 244"
-    " 246 242 251 249 255 214 220 248 163 216"
-    " 215 402 225 237 243 250 241 209 170 186"
-    " 191 174 172";
-constexpr const char cp858_fields_171[] =
-    " 189 188 161 171 18796179618961994749508"
-    " 193 194 192 1699571955395599565 162 165"
-    "9488949295249516950094729532 227 1959562"
-    "955695779574956895529580 164 240 208 202"
-    " 203 2008364";
-constexpr const char cp858_fields_214[] =
-    " 205 206 2079496948496089604 166 2049600"
-    " 211 223 212 210 245 213 181 254 222 218"
-    " 219 217 253 221 175 180 173 1778215 190"
-    " 182 167 247 184 176 168 183 185 179 178"
-    "9632 160";
-
-static_assert(sizeof(cp858_fields_128) - 1 == 43 * 4, "43 fields for the bytes 128-170");
-static_assert(sizeof(cp858_fields_171) - 1 == 43 * 4, "43 fields for the bytes 171-213");
-static_assert(sizeof(cp858_fields_214) - 1 == 42 * 4, "42 fields for the bytes 214-255");
-
-// The value of one whole 4-character field: blanks in front, decimal digits after.
-constexpr char16_t read_field(const char* field) {
-    unsigned value = 0;
-    for (int i = 0; i < 4; ++i)
-        if (field[i] != ' ') value = value * 10 + static_cast<unsigned>(field[i] - '0');
-    return static_cast<char16_t>(value);
-}
-
-// The Unicode value of every byte: the same number below 128, the fields above.
+// The Unicode value of every byte: the same number below 128, the code
+// page's table above.
 constexpr std::array<char16_t, 256> build_unicode_table() {
     std::array<char16_t, 256> table{};
-    for (int b = 0; b < 128; ++b) table[static_cast<std::size_t>(b)] = static_cast<char16_t>(b);
-    for (int b = 128; b < 256; ++b) {
-        const char* piece = b <= 170   ? cp858_fields_128
-                            : b <= 213 ? cp858_fields_171
-                                       : cp858_fields_214;
-        int first = b <= 170 ? 128 : b <= 213 ? 171 : 214;
-        table[static_cast<std::size_t>(b)] = read_field(piece + 4 * (b - first));
-    }
+    for (std::size_t b = 0; b < 256; ++b)
+        table[b] = b < 128 ? static_cast<char16_t>(b) : platform::cp858_upper_half[b - 128];
     return table;
 }
 
