@@ -1,7 +1,9 @@
 // The operating system behind one narrow interface. Every name, value and
-// command line crosses it as a byte string in the OEM code page; UTF-16 exists
-// only inside the backends (win32.cpp, posix.cpp). Nothing here holds policy:
-// the suite's rules live in the portable subsystems that call these primitives.
+// command line crosses it as a byte string in the OEM code page. UTF-16
+// crosses it only where the console needs it: a Cell's character, and the
+// conversions between the OEM code page and UTF-16 that the console's text
+// goes through. Nothing here holds policy: the suite's rules live in the
+// portable subsystems that call these primitives.
 #pragma once
 
 #include <cstddef>

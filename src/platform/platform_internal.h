@@ -2,10 +2,11 @@
 // layer. In both backends: reading and setting the console's modes as a
 // calling program does, and a file held open without sharing. In the POSIX
 // build: the in-memory console's reset and write count, and a seam in front
-// of the file, directory and process primitives (compiled into test builds
-// only, by posix_seam.cpp) that can fail the N-th call of a chosen primitive the way that call
-// fails on Windows, once or from then on, can keep every file in memory, and can record the
-// programs a run would start instead of starting them.
+// of the file, directory, process and clock primitives, linked into test
+// builds only (posix_seam.cpp, with the files in memory of memory_files.cpp):
+// it can fail the N-th call of a chosen primitive the way that call fails on
+// Windows, once or from then on, keep every file in memory, record the
+// programs a run would start instead of starting them, and run a test clock.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +94,8 @@ std::vector<std::string> memory_entries();
 
 // Records each command line a run would start, instead of starting it,
 // into log (nullptr: start programs again). With the files in memory,
-// programs are always recorded, never started.
+// programs are never started: with a log they are recorded, without one
+// run_process gives 0 and nothing is kept.
 void record_processes(std::vector<std::string>* log);
 
 // The monotonic clock of test builds: monotonic_ms gives ms from now on and

@@ -4,7 +4,9 @@
 // whose exact name is missing is looked up case-insensitively in its
 // directory; a file without the owner's write permission is read-only. POSIX
 // has no hidden or system attributes: they are never reported as set. The
-// console is an in-memory screen of 80 x 25 cells.
+// console is an in-memory screen of 80 x 25 cells. The file, directory,
+// process and clock primitives call the system through the table of
+// posix_calls.h, which test builds may replace.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -26,7 +28,7 @@
 #include "platform/cp858.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/posix_os.h"
+#include "platform/posix_calls.h"
 
 extern char** environ;
 
@@ -137,9 +139,9 @@ std::uint32_t attributes_of(const struct stat& st) {
     return attributes;
 }
 
-}  // namespace
+// ---- The system's calls, reached through the table -----------------------
 
-namespace posix_os {
+namespace os {
 
 // ---- Files -----------------------------------------------------------------
 
@@ -248,7 +250,17 @@ std::uint32_t file_attributes(const std::string& path) {
     return attributes_of(st);
 }
 
-}  // namespace posix_os
+std::uint64_t monotonic_ms() {
+    // The coarse clock is read without a system call and is as fine as a
+    // refresh at a human rate needs.
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+}  // namespace os
+}  // namespace
 
 // ---- Environment and clocks ------------------------------------------------
 
@@ -271,15 +283,6 @@ LocalTimeOfDay local_time_of_day() {
     struct tm t;
     localtime_r(&seconds, &t);
     return {t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(tv.tv_usec / 1000)};
-}
-
-std::uint64_t posix_os::monotonic_ms() {
-    // The coarse clock is read without a system call and is as fine as a
-    // refresh at a human rate needs.
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 // ---- OEM code page -------------------------------------------------------
@@ -338,9 +341,9 @@ std::vector<std::string> split_command_line(const std::string& line) {
     return words;
 }
 
-}  // namespace
+namespace os {
 
-std::int32_t posix_os::run_process(const std::string& command_line) {
+std::int32_t run_process(const std::string& command_line) {
     if (command_line.find('\0') != std::string::npos) return 0;
     std::vector<std::string> words = split_command_line(command_line);
     if (words.empty()) return 0;
@@ -358,6 +361,142 @@ std::int32_t posix_os::run_process(const std::string& command_line) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 0;
 }
+
+}  // namespace os
+}  // namespace
+
+// ---- The table of the system's calls ----------------------------------------
+
+// In the order of backend::Calls.
+const backend::Calls backend::direct_calls = {
+    {
+        os::open_shared_read,
+        os::create_shared_write,
+        os::create_new_write,
+        os::open_read_write,
+        os::open_existing_read_write,
+        os::read_file,
+        os::write_file,
+        os::seek_file,
+        os::file_size,
+        os::set_file_end,
+        os::close_file,
+        os::delete_file,
+        os::create_directory,
+        os::find_first_entry,
+        os::file_attributes,
+    },
+    os::run_process,
+    os::monotonic_ms,
+};
+
+// ---- The primitives: asked first, then called through the table in use ------
+
+namespace {
+
+using backend::call_fails;
+using backend::calls_in_use;
+using seam::Call;
+
+FileHandle opened(FileHandle file, const std::string& path) {
+    if (file != no_file) backend::file_opened(file, path);
+    return file;
+}
+
+// Asks about a call on an open file that moves no bytes.
+bool file_call_fails(Call call, FileHandle file) {
+    std::size_t none = 0;
+    return backend::file_call_fails(call, file, none);
+}
+
+}  // namespace
+
+FileHandle open_shared_read(const std::string& path) {
+    if (call_fails(Call::open, path)) return no_file;
+    return opened(calls_in_use().files.open_shared_read(path), path);
+}
+
+FileHandle create_shared_write(const std::string& path) {
+    if (call_fails(Call::open, path)) return no_file;
+    return opened(calls_in_use().files.create_shared_write(path), path);
+}
+
+FileHandle create_new_write(const std::string& path, bool& taken) {
+    taken = false;
+    if (call_fails(Call::open, path)) return no_file;
+    return opened(calls_in_use().files.create_new_write(path, taken), path);
+}
+
+FileHandle open_read_write(const std::string& path) {
+    if (call_fails(Call::open, path)) return no_file;
+    return opened(calls_in_use().files.open_read_write(path), path);
+}
+
+FileHandle open_existing_read_write(const std::string& path) {
+    if (call_fails(Call::open, path)) return no_file;
+    return opened(calls_in_use().files.open_existing_read_write(path), path);
+}
+
+std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
+    std::size_t part = size;
+    if (backend::file_call_fails(Call::read, file, part) && part == 0) return -1;
+    return calls_in_use().files.read_file(file, buffer, part);
+}
+
+bool write_file(FileHandle file, const void* data, std::size_t size) {
+    std::size_t part = size;
+    if (!backend::file_call_fails(Call::write, file, part))
+        return calls_in_use().files.write_file(file, data, size);
+    if (part > 0) calls_in_use().files.write_file(file, data, part);
+    return false;
+}
+
+bool seek_file(FileHandle file, std::int64_t offset) {
+    if (file_call_fails(Call::seek, file)) return false;
+    return calls_in_use().files.seek_file(file, offset);
+}
+
+std::int64_t file_size(FileHandle file) {
+    if (file_call_fails(Call::size, file)) return -1;
+    return calls_in_use().files.file_size(file);
+}
+
+bool set_file_end(FileHandle file) {
+    if (file_call_fails(Call::set_end, file)) return false;
+    return calls_in_use().files.set_file_end(file);
+}
+
+void close_file(FileHandle file) {
+    backend::file_closed(file);
+    calls_in_use().files.close_file(file);
+}
+
+bool delete_file(const std::string& path) {
+    if (call_fails(Call::remove, path)) return false;
+    return calls_in_use().files.delete_file(path);
+}
+
+bool create_directory(const std::string& path) {
+    if (call_fails(Call::make_dir, path)) return false;
+    return calls_in_use().files.create_directory(path);
+}
+
+bool find_first_entry(const std::string& pattern, DirEntry& entry) {
+    if (call_fails(Call::find, pattern)) return false;
+    return calls_in_use().files.find_first_entry(pattern, entry);
+}
+
+std::uint32_t file_attributes(const std::string& path) {
+    if (call_fails(Call::attributes, path)) return invalid_attributes;
+    return calls_in_use().files.file_attributes(path);
+}
+
+std::int32_t run_process(const std::string& command_line) {
+    if (call_fails(Call::process, command_line)) return 0;
+    return calls_in_use().run_process(command_line);
+}
+
+std::uint64_t monotonic_ms() { return calls_in_use().monotonic_ms(); }
 
 // ---- Console ---------------------------------------------------------------
 
@@ -409,7 +548,8 @@ void console_set_modes(ConsoleModes modes) {
 }
 
 FileHandle open_unshared(const std::string& path) {
-    return posix_os::open_existing_read_write(path);
+    // The system's own open: not a call of the run, never failed or kept in memory.
+    return os::open_existing_read_write(path);
 }
 
 bool console_attach(ConsoleModes& found) {
