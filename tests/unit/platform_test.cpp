@@ -1,6 +1,8 @@
 // The platform layer as the rest of the system relies on it. Paths are
 // written with "\" as the suite writes them; every test works in a scratch
 // folder of its own under the temporary folder, so tests may run at once.
+// The file and folder tests run on the real files and, in the POSIX test
+// builds, on the files in memory too, which must keep the same contract.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/platform_internal.h"
 #include "support/files.h"
@@ -42,18 +46,51 @@ std::string read_rest(platform::FileHandle f) {
     return text;
 }
 
-// A folder made by the platform layer in a scratch folder of the test's own.
-class PlatformFiles : public ::testing::Test {
+// The files a test runs on.
+enum class Files { real, memory };
+
+std::string files_name(const ::testing::TestParamInfo<Files>& info) {
+    return info.param == Files::real ? "real" : "memory";
+}
+
+// The backends of this build: the files in memory exist in the POSIX test builds only.
+std::vector<Files> every_backend() {
+#ifdef _WIN32
+    return {Files::real};
+#else
+    return {Files::real, Files::memory};
+#endif
+}
+
+// A folder made by the platform layer: in a scratch folder of the test's own,
+// or on drive C: of a fresh tree of files in memory.
+class PlatformFiles : public ::testing::TestWithParam<Files> {
   protected:
-    void SetUp() override { ASSERT_TRUE(platform::create_directory(dir)); }
+    void SetUp() override {
+#ifndef _WIN32
+        if (in_memory()) {
+            platform::seam::use_memory_files(true);
+            dir = "C:\\work";
+        }
+#endif
+        ASSERT_TRUE(platform::create_directory(dir));
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        if (in_memory()) platform::seam::use_memory_files(false);
+#endif
+    }
+    bool in_memory() const { return GetParam() == Files::memory; }
     std::string at(const std::string& name) const { return dir + "\\" + name; }
     zaltest::TempFolder scratch{"zalprint-platform"};
     std::string dir = scratch.path() + "work";
 };
 
+INSTANTIATE_TEST_SUITE_P(Files, PlatformFiles, ::testing::ValuesIn(every_backend()), files_name);
+
 // ---- Files -----------------------------------------------------------------
 
-TEST_F(PlatformFiles, SharedOpensCoexistAndSeeEachOthersWrites) {
+TEST_P(PlatformFiles, SharedOpensCoexistAndSeeEachOthersWrites) {
     ASSERT_TRUE(put_file(at("f.txt"), "old contents"));
     platform::FileHandle reader = platform::open_shared_read(at("f.txt"));
     ASSERT_NE(reader, no_file);
@@ -75,7 +112,7 @@ TEST_F(PlatformFiles, SharedOpensCoexistAndSeeEachOthersWrites) {
     platform::close_file(reader);
 }
 
-TEST_F(PlatformFiles, ReadWriteCreatesKeepsSeeksAndCuts) {
+TEST_P(PlatformFiles, ReadWriteCreatesKeepsSeeksAndCuts) {
     platform::FileHandle f = platform::open_read_write(at("rw.bin"));
     ASSERT_NE(f, no_file) << "a missing file is created";
     EXPECT_EQ(platform::file_size(f), 0);
@@ -118,7 +155,7 @@ TEST_F(PlatformFiles, ReadWriteCreatesKeepsSeeksAndCuts) {
     EXPECT_FALSE(platform::delete_file(at("rw.bin")));
 }
 
-TEST_F(PlatformFiles, CreateNewTakesOnlyAFreeName) {
+TEST_P(PlatformFiles, CreateNewTakesOnlyAFreeName) {
     bool taken = true;
     platform::FileHandle f = platform::create_new_write(at("new.hta"), taken);
     ASSERT_NE(f, no_file);
@@ -145,7 +182,7 @@ TEST_F(PlatformFiles, CreateNewTakesOnlyAFreeName) {
     EXPECT_FALSE(taken);
 }
 
-TEST(PlatformNoFile, FailedOpensGiveNoFileAndNoFileTakesNothing) {
+TEST_P(PlatformFiles, FailedOpensGiveNoFileAndNoFileTakesNothing) {
     EXPECT_EQ(platform::open_shared_read("no_such_file_here.txt"), no_file);
     EXPECT_EQ(platform::create_shared_write("no_such_dir_here\\f.txt"), no_file);
     EXPECT_EQ(platform::open_read_write("no_such_dir_here\\f.txt"), no_file);
@@ -157,6 +194,18 @@ TEST(PlatformNoFile, FailedOpensGiveNoFileAndNoFileTakesNothing) {
     EXPECT_EQ(platform::file_size(no_file), -1);
     EXPECT_FALSE(platform::set_file_end(no_file));
     platform::close_file(no_file);
+}
+
+// Windows would take a NUL byte as the end of a name and reach another file.
+TEST_P(PlatformFiles, NameWithNulByteIsRefused) {
+    ASSERT_TRUE(put_file(at("keep"), "precious"));
+    std::string cut = at("keep") + std::string(1, '\0') + "x";
+    EXPECT_EQ(platform::create_shared_write(cut), no_file);
+    EXPECT_EQ(platform::open_read_write(cut), no_file);
+    EXPECT_FALSE(platform::delete_file(cut));
+    platform::FileHandle f = platform::open_shared_read(at("keep"));
+    EXPECT_EQ(read_rest(f), "precious");
+    platform::close_file(f);
 }
 
 #ifdef _WIN32
@@ -171,32 +220,21 @@ TEST(PlatformNoFile, DevicesAreNotOpened) {
     EXPECT_EQ(f, no_file);
     platform::close_file(f);
 }
-
-// Windows would take a NUL byte as the end of a name and reach another file.
-TEST_F(PlatformFiles, NameWithNulByteIsRefused) {
-    ASSERT_TRUE(put_file(at("keep"), "precious"));
-    std::string cut = at("keep") + std::string(1, '\0') + "x";
-    EXPECT_EQ(platform::create_shared_write(cut), no_file);
-    EXPECT_EQ(platform::open_read_write(cut), no_file);
-    EXPECT_FALSE(platform::delete_file(cut));
-    platform::FileHandle f = platform::open_shared_read(at("keep"));
-    EXPECT_EQ(read_rest(f), "precious");
-    platform::close_file(f);
-}
 #endif
 
 // ---- Directories -----------------------------------------------------------
 
 using PlatformFolders = PlatformFiles;
+INSTANTIATE_TEST_SUITE_P(Files, PlatformFolders, ::testing::ValuesIn(every_backend()), files_name);
 
-TEST_F(PlatformFolders, CreateDirectoryOnceAndItsAttributes) {
+TEST_P(PlatformFolders, CreateDirectoryOnceAndItsAttributes) {
     EXPECT_TRUE(platform::create_directory(at("sub")));
     EXPECT_FALSE(platform::create_directory(at("sub"))) << "it exists";
     EXPECT_FALSE(platform::create_directory(at("no\\parent")));
     EXPECT_NE(platform::file_attributes(at("sub")) & platform::attr_directory, 0u);
 }
 
-TEST_F(PlatformFolders, FindFirstEntryMatchesLastComponent) {
+TEST_P(PlatformFolders, FindFirstEntryMatchesLastComponent) {
     ASSERT_TRUE(put_file(at("alpha.txt"), "a"));
     ASSERT_TRUE(put_file(at("beta.dat"), "b"));
     ASSERT_TRUE(platform::create_directory(at("empty")));
@@ -237,7 +275,9 @@ TEST_F(PlatformFolders, FindFirstEntryMatchesLastComponent) {
     EXPECT_NE(entry.attributes & platform::attr_directory, 0u) << "the entry's attributes";
 }
 
-TEST_F(PlatformFolders, FileAttributesOfFilesFoldersAndMissingPaths) {
+// The files in memory keep no read-only, hidden or system attribute: those
+// cases are left to the real files.
+TEST_P(PlatformFolders, FileAttributesOfFilesFoldersAndMissingPaths) {
     ASSERT_TRUE(put_file(at("plain.txt"), "p"));
     ASSERT_TRUE(put_file(at("locked.txt"), "l"));
 #ifdef _WIN32
@@ -265,6 +305,7 @@ TEST_F(PlatformFolders, FileAttributesOfFilesFoldersAndMissingPaths) {
         {dir, platform::attr_directory},
     };
     for (const Case& c : cases) {
+        if (in_memory() && c.bits != 0 && c.bits != platform::attr_directory) continue;
         std::uint32_t attributes = platform::file_attributes(c.path);
         ASSERT_NE(attributes, platform::invalid_attributes) << c.path;
         EXPECT_EQ(attributes & kinds, c.bits) << c.path;
