@@ -75,9 +75,8 @@ bool backend::call_fails(Call call, const std::string& path) { return faulted(ca
 bool backend::file_call_fails(Call call, FileHandle file, std::size_t& part) {
     const auto it = state().open.find(file);
     if (!faulted(call, it == state().open.end() ? std::string() : it->second)) return false;
-    // A short read of fewer than 2 bytes cannot be short: it fails.
-    const bool short_io = state().fault.failure == seam::Failure::short_io;
-    part = short_io && (call == Call::write || part >= 2) ? part / 2 : 0;
+    // A short read or write moves the first half; of a single byte, none.
+    part = state().fault.failure == seam::Failure::short_io ? part / 2 : 0;
     return true;
 }
 
