@@ -1,5 +1,5 @@
 """The Python test toolkit of zalprint, shared by the end-to-end, bad-input,
-browser and script tests and the benchmarks.
+browser, script and install tests and the benchmarks.
 
 - A suite folder: a scratch folder whose roles (the temporary directory "tmp",
   the terminal directory "term", the programs directory "exe" and the current
@@ -158,10 +158,13 @@ def command(program: str, args: List[str] = (), wine: Optional[str] = None,
     argv = [os.path.abspath(program)] + list(args)
     if wine:
         argv = [wine] + argv
-    if console:
-        inner = "stty cols 80 rows 25; exec " + shlex.join(argv)
-        argv = [shutil.which("script") or "script", "-qec", inner, "/dev/null"]
-    return argv
+    return on_console(argv) if console else argv
+
+
+def on_console(argv: List[str]) -> List[str]:
+    """The argv that runs argv on an 80 x 25 console: a pseudo-terminal through script."""
+    inner = "stty cols 80 rows 25; exec " + shlex.join(argv)
+    return [shutil.which("script") or "script", "-qec", inner, "/dev/null"]
 
 
 def with_comspec(env: Dict[str, str], comspec: Optional[str], wine: Optional[str]) -> Dict[str, str]:
