@@ -1,15 +1,10 @@
-// The main sequence of a run, its options and its completion, and the one
-// way the system starts another program.
+// The run options, read once from ZalPrint.ini and ZALPRINT.INI.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "config/session.h"
-
-namespace hta {
-struct HtaDocument;
-}
 
 namespace config {
 
@@ -21,15 +16,9 @@ struct RunOptions {
     std::int16_t print_also = 0;  // ZALPRINT.INI [Entrada] PrtTambe
 };
 
-// Fills the run options from the two option files and creates the output directory.
+// Fills the run options from the two option files and creates every missing
+// directory along a configured output directory. Missing files or keys give
+// the defaults above, with output_dir = temp_dir.
 void read_run_options(const SessionContext& session, RunOptions& options);
-// Closes what the run left open and, with mail delivery on, runs ZIRIDU.
-void complete_run(const SessionContext& session, const RunOptions& options,
-                  hta::HtaDocument& document);
-// Starts a command line, shown normally, and waits for it; its exit code, 0
-// when it cannot be started.
-std::int32_t run_and_wait(const std::string& command_line);
-// The whole run, in order; returns the process exit code, always 0.
-int run_main();
 
 }  // namespace config
