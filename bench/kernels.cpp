@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "config/run.h"
+#include "config/run_options.h"
 #include "config/session_internal.h"
 #include "console/console.h"
 #include "console/status_box.h"
 #include "fsutil/line_reader.h"
-#include "hta/charset.h"
+#include "hta/charset_internal.h"
 #include "hta/document.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -140,15 +140,14 @@ void write_text_lines(benchmark::State& state) {
     for (auto _ : state) {
         hta::HtaDocument document;
         document.path = path;
-        hta::open_document(document, session, options, "P");
+        hta::open_document(document, session, options);
         if (document.file == platform::no_file) {
             state.SkipWithError("the document cannot be created");
             break;
         }
         for (const TextLine& t : c.text_lines)
-            hta::write_text_in_place(document, t.column, t.text, t.feed_count);
-        hta::close_document(document, options);
-        hta::document_close_file(document);
+            hta::write_text_line(document, t.column, t.text, t.feed_count);
+        hta::close_document(document);
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(text_bytes(c) * state.iterations());

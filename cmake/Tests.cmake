@@ -49,6 +49,9 @@ else()
     gtest_discover_tests(zalprint_tests DISCOVERY_TIMEOUT 60)
 endif()
 
+# The folders of src/ include only the folders below them.
+add_test(NAME layers COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)
+
 # The drivers that run the real program, each folder adding its own tests:
 # end-to-end runs against golden documents (e2e), the bad-input table
 # (badinput), the document rendered by a real browser (browser), and the

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/run.h"
+#include "config/run_options.h"
 #include "config/session.h"
 #include "console/console.h"
 #include "hta/document.h"

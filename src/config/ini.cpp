@@ -2,8 +2,8 @@
 // section, comments cut at every ";", names compared after upper_oem.
 #include "config/ini.h"
 
-#include "config/text_rules.h"
 #include "fsutil/line_reader.h"
+#include "text/text_rules.h"
 
 namespace config {
 
@@ -14,7 +14,7 @@ namespace {
 std::string section_name(const std::string& line) {
     std::size_t close = line.find(']', 1);
     std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    return upper_oem(trim(name));
+    return text::upper_oem(text::trim(name));
 }
 
 }  // namespace
@@ -23,15 +23,15 @@ std::string read_ini_value(const std::string& file, const std::string& section,
                            const std::string& key) {
     fsutil::LineReader reader;
     if (!fsutil::open_line_reader(reader, file)) return {};
-    const std::string wanted_section = upper_oem(trim(section));
-    const std::string wanted_key = upper_oem(trim(key));
+    const std::string wanted_section = text::upper_oem(text::trim(section));
+    const std::string wanted_key = text::upper_oem(text::trim(key));
     bool inside = false;
     std::string value;
     std::string line;
     while (fsutil::read_line(reader, line)) {
         std::size_t comment = line.find(';');
         if (comment != std::string::npos) line.erase(comment);
-        line = trim_left(line);
+        line = text::trim_left(line);
         if (line.empty()) continue;
         if (!inside) {
             inside = line[0] == '[' && section_name(line) == wanted_section;
@@ -40,7 +40,7 @@ std::string read_ini_value(const std::string& file, const std::string& section,
         if (line[0] == '[') break;  // the section ends at the next header of any name
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        if (upper_oem(trim_right(line.substr(0, equals))) == wanted_key) {
+        if (text::upper_oem(text::trim_right(line.substr(0, equals))) == wanted_key) {
             value = line.substr(equals + 1);
             break;
         }

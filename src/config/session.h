@@ -1,5 +1,8 @@
 // The session context: directories, report title, operator and colours, read
 // once at start-up from the environment, Sessio.ini and VeskTerm.ini.
+//
+// Layer: config (the INI reader, the session context and the run options),
+// below hta and console. It may include fsutil, text and platform.
 #pragma once
 
 #include <array>

@@ -1,21 +1,19 @@
 // Colours chosen by attribute letters from the terminal's colour table, with
 // a last-in first-out memory of earlier colour indexes.
-#include "config/text_rules.h"
 #include "console/console.h"
+#include "text/text_rules.h"
 
 namespace console {
 
-// True when every byte of text equals code, or text is empty.
 bool is_all_one_char(const std::string& text, int code) {
     for (unsigned char byte : text)
         if (byte != code) return false;
     return true;
 }
 
-// Applies a colour chosen by attribute letters: "+" push, "-" pop, "U", "R", "N".
 void set_colour(Console& console, const config::ColourTable& colours,
                 const std::string& attributes) {
-    const std::string letters = config::upper_oem(attributes);
+    const std::string letters = text::upper_oem(attributes);
     if (is_all_one_char(letters, ' ')) return;
     const auto has = [&letters](char c) { return letters.find(c) != std::string::npos; };
     ColourState& state = console.colours;

@@ -3,6 +3,9 @@
 // scroll, reading cells), colours chosen by attribute letters, cursor
 // placement in the active window and framed boxes. The rules live here, once,
 // over the raw cell primitives of the platform layer.
+//
+// Layer: console, below printfile and beside hta (neither includes the
+// other). It may include config, fsutil, text and platform.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "config/session.h"
+#include "console/console_parts.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -45,31 +49,6 @@ struct ActiveWindow {
     std::int16_t open_count = 0;
 };
 
-// The status box's last write of its progress text: the counts it showed,
-// where, in which colour, and whether it stayed on its row (no wrap, no
-// scroll). The text follows from the counts alone, so the same counts at the
-// same place would write the same cells again.
-struct ProgressMemo {
-    bool kept = false;  // the last write stayed on its row: the fields below hold it
-    std::int16_t pages = 0, lines = 0;
-    int length = 0;  // characters of the text
-    int row = 0, column = 0;
-    std::uint16_t attribute = 0;
-};
-
-// What one push of this run saved, kept until its pop: the pop restores the
-// screen, the cursor and the previous window from here, whatever became of
-// WinPush.tmp, and uses the file's copy only to take its own record off.
-struct SavedWindow {
-    int cursor_row = 1, cursor_column = 1;
-    std::int16_t previous[4] = {0, 0, 0, 0};  // top, left, bottom, right of the window before
-    int top = 0, left = 0, bottom = 0, right = 0;
-    std::vector<platform::Cell> cells;  // row by row, as read from the console
-    bool in_file = false;               // the record was written to WinPush.tmp (perhaps in part)
-    std::int32_t start = 0;             // 1-based position of its first byte there
-    std::string record;                 // its bytes as written
-};
-
 struct Console {
     ScreenState screen;
     ColourState colours;
@@ -97,8 +76,6 @@ void console_place_cursor(Console& console, int row, int column);
 void console_set_colour(Console& console, int foreground, int background);
 // Writes OEM text at the cursor, wrapping at the row's end, scrolling at the buffer's end.
 void console_write(Console& console, std::string_view text);
-// Writes count blanks as console_write would.
-void console_write_blanks(Console& console, int count);
 // Reads count cells of one row from (row, column) in one call; cells off the
 // buffer read as blanks in colour 7.
 std::vector<platform::Cell> console_read_row(Console& console, int row, int column, int count);

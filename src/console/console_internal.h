@@ -1,5 +1,5 @@
-// Readers of single console cells that only the console tests use; the
-// system itself reads whole runs with console_read_row.
+// What only the console tests use: readers of single cells (the system
+// itself reads whole runs with console_read_row) and a write of blanks.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 namespace console {
 
+// Writes count blanks as console_write would.
+void console_write_blanks(Console& console, int count);
 // The character of a cell as a UTF-16 unit.
 char16_t console_read_char(Console& console, int row, int column);
 // The attribute word of a cell.

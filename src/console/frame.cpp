@@ -34,7 +34,6 @@ std::string frame_row(char first, char filler, int count, char last) {
 
 }  // namespace
 
-// Places the cursor relative to the active window, or absolutely without one.
 void locate_in_window(Console& console, int row_offset, int column_offset) {
     const ActiveWindow& w = console.window;
     if (w.open_count != 0)
@@ -43,15 +42,12 @@ void locate_in_window(Console& console, int row_offset, int column_offset) {
         console_place_cursor(console, row_offset, column_offset);
 }
 
-// Height of the visible console window.
 std::int16_t console_rows(const Console& console) { return console_window_size(console).rows; }
 
-// Width of the visible console window.
 std::int16_t console_columns(const Console& console) {
     return console_window_size(console).columns;
 }
 
-// Draws a frame (0 blank, 1 single, 2 double line) on the active window's border.
 void draw_frame(Console& console, int style) {
     const ActiveWindow& w = console.window;
     if (w.open_count == 0) return;

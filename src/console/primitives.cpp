@@ -20,7 +20,6 @@ int clamp_coordinate(int value, int size) { return std::min(std::max(value, 1), 
 
 }  // namespace
 
-// Attaches to the process's console and reads its sizes and cursor.
 void console_open(Console& console) {
     ScreenState& s = console.screen;
     s = ScreenState{};
@@ -41,13 +40,11 @@ void console_open(Console& console) {
     if (s.oem_units.size() != 256) s.oem_units.clear();
 }
 
-// Ends the run's use of the console.
 void console_close(Console& console) {
     console_flush(console);
     platform::console_release(console.screen.caller_modes);
 }
 
-// Puts the remembered cursor and colour on the console.
 void console_flush(Console& console) {
     if (!usable(console)) return;
     ScreenState& s = console.screen;
@@ -57,7 +54,6 @@ void console_flush(Console& console) {
     s.attribute_dirty = false;
 }
 
-// Moves the cursor; a coordinate off the buffer keeps that coordinate.
 void console_place_cursor(Console& console, int row, int column) {
     if (!usable(console)) return;
     ScreenState& s = console.screen;
@@ -67,7 +63,6 @@ void console_place_cursor(Console& console, int row, int column) {
     s.cursor_dirty = true;
 }
 
-// Sets the output colour; a value outside 0-15 keeps that component.
 void console_set_colour(Console& console, int foreground, int background) {
     if (!usable(console)) return;
     ScreenState& s = console.screen;
@@ -79,7 +74,6 @@ void console_set_colour(Console& console, int foreground, int background) {
     s.attribute_dirty = true;
 }
 
-// Writes OEM text at the cursor, wrapping at the row's end, scrolling at the buffer's end.
 void console_write(Console& console, std::string_view text) {
     if (!usable(console) || text.empty()) return;
     ScreenState& s = console.screen;
@@ -123,14 +117,11 @@ void console_write(Console& console, std::string_view text) {
     s.cursor_dirty = true;
 }
 
-// Writes count blanks as console_write would.
 void console_write_blanks(Console& console, int count) {
     if (count < 1 || !usable(console)) return;
     console_write(console, std::string(static_cast<std::size_t>(count), ' '));
 }
 
-// Reads count cells of one row from (row, column) in one call; cells off the
-// buffer read as blanks in colour 7.
 std::vector<platform::Cell> console_read_row(Console& console, int row, int column, int count) {
     std::vector<platform::Cell> cells(static_cast<std::size_t>(std::max(count, 0)));
     if (!usable(console) || count < 1) return cells;
@@ -145,8 +136,6 @@ std::vector<platform::Cell> console_read_row(Console& console, int row, int colu
     return cells;
 }
 
-// Writes cells at (row, column) of one row as they are, clipped to the buffer,
-// without moving the cursor or touching the current colour.
 void console_put_row(Console& console, int row, int column,
                      const std::vector<platform::Cell>& cells) {
     if (!usable(console) || cells.empty()) return;
@@ -161,23 +150,18 @@ void console_put_row(Console& console, int row, int column,
         row - 1, first - 1, &cells[static_cast<std::size_t>(first - column)], last - first + 1);
 }
 
-// The character of a cell as a UTF-16 unit.
 char16_t console_read_char(Console& console, int row, int column) {
     return console_read_row(console, row, column, 1)[0].ch;
 }
 
-// The attribute word of a cell.
 std::uint16_t console_read_attribute(Console& console, int row, int column) {
     return console_read_row(console, row, column, 1)[0].attribute;
 }
 
-// The cursor's 1-based row.
 int console_cursor_row(const Console& console) { return console.screen.cursor_row; }
 
-// The cursor's 1-based column.
 int console_cursor_column(const Console& console) { return console.screen.cursor_column; }
 
-// Height and width of the visible console window.
 WindowSize console_window_size(const Console& console) {
     if (!usable(console)) return {};
     const auto limit = [](int value) { return static_cast<std::int16_t>(std::min(value, 32767)); };

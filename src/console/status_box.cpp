@@ -42,13 +42,11 @@ std::size_t put_progress_text(char* out, std::int16_t pages, std::int16_t lines)
 
 }  // namespace
 
-// The progress text: pages right-aligned in 5, " / ", lines right-aligned in 3.
 std::string progress_text(std::int16_t pages, std::int16_t lines) {
     char text[progress_capacity];
     return std::string(text, put_progress_text(text, pages, lines));
 }
 
-// Saves the region under the box and draws the empty box with its caption.
 void open_status_box(Console& console, const config::SessionContext& session) {
     console.progress = ProgressMemo{};
     push_window(console, session.temp_dir, 23, 34, 25, 48);
@@ -85,7 +83,6 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     memo.attribute = s.attribute;
 }
 
-// Restores the region, the cursor and the previous window.
 void close_status_box(Console& console, const config::SessionContext& session) {
     console.progress = ProgressMemo{};
     pop_window(console, session.temp_dir);

@@ -62,7 +62,6 @@ bool digits_at(const std::string& text, std::size_t pos, std::size_t count, int&
     return true;
 }
 
-// Reads end_position from the header of a file longer than 3 bytes.
 // The end_position held by the 4 header bytes.
 std::int32_t end_position_of(const std::string& bytes) {
     std::uint32_t value = 0;
@@ -71,6 +70,7 @@ std::int32_t end_position_of(const std::string& bytes) {
     return static_cast<std::int32_t>(value);
 }
 
+// Reads end_position from the header of a file longer than 3 bytes.
 bool read_end_position(platform::FileHandle file, std::int32_t& end) {
     std::string bytes;
     if (!read_at(file, 0, header_size, bytes)) return false;
@@ -280,7 +280,6 @@ void remove_record(const std::string& path, const SavedWindow& saved) {
 
 }  // namespace
 
-// A whole number as exactly width decimal digits, without sign, zero-padded.
 std::string zero_padded(long long value, int width) {
     if (width <= 0) return {};
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
@@ -290,7 +289,6 @@ std::string zero_padded(long long value, int width) {
     return digits.substr(digits.size() - static_cast<std::size_t>(width));
 }
 
-// Saves a screen region and the cursor as the top record and makes it the active window.
 void push_window(Console& console, const std::string& temp_dir, int top, int left, int bottom,
                  int right) {
     const int rows = console_rows(console);
@@ -315,7 +313,6 @@ void push_window(Console& console, const std::string& temp_dir, int top, int lef
     if (w.open_count < std::numeric_limits<std::int16_t>::max()) ++w.open_count;
 }
 
-// Restores what the innermost open push of this run saved and takes its record off the file.
 void pop_window(Console& console, const std::string& temp_dir) {
     if (!console.saved.empty()) {
         const SavedWindow saved = std::move(console.saved.back());

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "config/text_rules.h"
 #include "fsutil/files_internal.h"
+#include "text/text_rules.h"
 
 namespace fsutil {
 
@@ -12,17 +12,17 @@ namespace {
 // The directory part of a name: trimmed, with a backslash unless it already
 // ends in a separator or is empty.
 std::string name_directory(const std::string& dir) {
-    std::string out = config::trim(dir);
+    std::string out = text::trim(dir);
     if (!out.empty() && out.back() != ':' && out.back() != '\\' && out.back() != '/') out += '\\';
     return out;
 }
 
 // The prefix part: trimmed, at most 3 characters.
-std::string name_prefix(const std::string& prefix) { return config::trim(prefix).substr(0, 3); }
+std::string name_prefix(const std::string& prefix) { return text::trim(prefix).substr(0, 3); }
 
 // The extension part: trimmed, without one leading dot, at most 3 characters.
 std::string name_extension(const std::string& ext) {
-    std::string out = config::trim(ext);
+    std::string out = text::trim(ext);
     if (!out.empty() && out[0] == '.') out.erase(0, 1);
     return out.substr(0, 3);
 }
@@ -52,7 +52,6 @@ char name_char_for(double r) {
     return static_cast<char>(c);
 }
 
-// One name character from the next draw.
 char random_name_char(std::uint32_t& state) { return name_char_for(next_random(state)); }
 
 namespace {
@@ -74,13 +73,11 @@ std::string candidate_from_state(const std::string& dir, const std::string& pref
 
 }  // namespace
 
-// The name one attempt forms from a seed.
 std::string unique_name_candidate(const std::string& dir, const std::string& prefix,
                                   const std::string& ext, std::uint32_t seed) {
     return candidate_from_state(dir, prefix, ext, seed);
 }
 
-// A name that no ordinary file holds, each attempt seeded from clock().
 std::string make_unique_name_with_clock(const std::string& dir, const std::string& prefix,
                                         const std::string& ext,
                                         platform::LocalTimeOfDay (*clock)()) {
@@ -103,7 +100,6 @@ std::string make_unique_name_with_clock(const std::string& dir, const std::strin
     }
 }
 
-// A name that no ordinary file holds, each attempt seeded from the local time of day.
 std::string make_unique_name(const std::string& dir, const std::string& prefix,
                              const std::string& ext) {
     return make_unique_name_with_clock(dir, prefix, ext, platform::local_time_of_day);

@@ -1,6 +1,6 @@
 // Directory paths and the existence test for ordinary files.
-#include "config/text_rules.h"
 #include "fsutil/files_internal.h"
+#include "text/text_rules.h"
 
 namespace fsutil {
 
@@ -13,7 +13,7 @@ std::vector<std::string> directory_path_attempts(const std::string& path) {
     std::size_t colon = path.find(':');
     std::size_t start = colon == std::string::npos ? 0 : colon + 1;
     std::string searched = path + "\\";
-    std::size_t meaningful = config::trim_right(path).size();
+    std::size_t meaningful = text::trim_right(path).size();
     for (;;) {
         std::size_t p = searched.find('\\', start + 1);
         if (p == std::string::npos) break;
@@ -24,7 +24,6 @@ std::vector<std::string> directory_path_attempts(const std::string& path) {
     return attempts;
 }
 
-// Creates each directory along path, ignoring every failure.
 void make_directory_path(const std::string& path) {
     for (const std::string& dir : directory_path_attempts(path)) platform::create_directory(dir);
 }

@@ -127,22 +127,18 @@ void append_through(std::string& out, std::string_view text, const OutputTable& 
 
 }  // namespace
 
-// The Unicode value of a CP858 byte.
 char16_t cp858_to_unicode(unsigned char byte) { return unicode_of[byte]; }
 
-// Converts CP858 text to UTF-8.
 std::string convert_charset(std::string_view text) {
     std::string out;
     append_converted(out, text);
     return out;
 }
 
-// Appends the UTF-8 form of CP858 text to out.
 void append_converted(std::string& out, std::string_view text) {
     append_through(out, text, plain_output);
 }
 
-// Escapes "&", "<", ">" and "'" so that text cannot leave its element or attribute.
 std::string escape_markup(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -157,13 +153,12 @@ std::string escape_markup(std::string_view utf8) {
     return out;
 }
 
-// convert_charset followed by escape_markup, appended to out in one pass (UTF-8
-// sequences of bytes above 127 never hold an ASCII byte, so the order is the same).
+// Conversion and escaping in one pass: the UTF-8 sequences of bytes above 127
+// never hold an ASCII byte, so escaping before or after converting is the same.
 void append_converted_escaped(std::string& out, std::string_view text) {
     append_through(out, text, escaped_output);
 }
 
-// The same with the control bytes written as blanks.
 void append_cleaned_converted_escaped(std::string& out, std::string_view text) {
     append_through(out, text, cleaned_escaped_output);
 }

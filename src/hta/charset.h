@@ -7,10 +7,8 @@
 
 namespace hta {
 
-// Converts CP858 text to UTF-8.
-std::string convert_charset(std::string_view text);
-// convert_charset with "&", "<", ">" and "'" escaped (so that text cannot
-// leave its element or attribute), appended to out.
+// Appends CP858 text converted to UTF-8 with "&", "<", ">" and "'" escaped
+// (so that text cannot leave its element or attribute) to out.
 void append_converted_escaped(std::string& out, std::string_view text);
 // The same with the control bytes 0-31, 127 and 255 written as blanks, as a
 // text line's cleaning makes them.

@@ -1,12 +1,15 @@
 // The one HTA document of a run: its state, header and footer, body lines,
 // page separators, fill leaders and style tags.
+//
+// Layer: hta, below printfile and beside console (neither includes the
+// other). It may include config, fsutil, text and platform.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "config/run.h"
+#include "config/run_options.h"
 #include "config/session.h"
 #include "platform/platform.h"
 
@@ -30,27 +33,34 @@ struct HtaDocument {
 
 // ---- Opening and closing ---------------------------------------------------
 
-// Creates the document at its path and writes the header; a second call in one run does nothing.
+// Creates the document at its path and writes the header; a second call in
+// one run does nothing. A document that cannot be created takes no writes,
+// while its counters still follow the print file.
 void open_document(HtaDocument& document, const config::SessionContext& session,
-                   const config::RunOptions& options, const std::string& device_letter);
-// Writes the footer, closes the file, and hands the document to RERADA when it is to be shown.
-void close_document(HtaDocument& document, const config::RunOptions& options);
-// Flushes and closes the file if it is open.
-void document_close_file(HtaDocument& document);
+                   const config::RunOptions& options);
+// Writes the footer and closes the file: the one place the document is
+// closed. Harmless without a file.
+void close_document(HtaDocument& document);
 
 // ---- Body ---------------------------------------------------------------------
 
 // Writes one text line of the print file, as it stands, at a target column
-// with the pending fill and feed count (the counterpart of write_text_line in
-// document_internal.h, which changes the document and its counters exactly so).
-void write_text_in_place(HtaDocument& document, std::int16_t column, std::string_view text,
-                         std::int16_t feed_count);
+// (never back from the current one) with the pending fill, the "==" rule,
+// its control bytes as blanks, converted to UTF-8 with the markup characters
+// escaped, then feed_count line ends (none when it is 0 or less). The
+// counters column and lines_in_page follow the OEM text and saturate at the
+// 16-bit range; a text of any length is written whole.
+void write_text_line(HtaDocument& document, std::int16_t column, std::string_view text,
+                     std::int16_t feed_count);
 // Starts a page: a separator when the page had line ends, then counts it.
 void start_page(HtaDocument& document);
-// Stores a fill request for the next text line.
+// Stores a fill request for the next text line, replacing an earlier one; an
+// empty pattern requests nothing.
 void request_fill(HtaDocument& document, std::int16_t fill_column, const std::string& pattern);
 
-// Turns a style command string into pitch spans and bold, underline, italic tags.
+// Turns a style command string into pitch spans and bold, underline, italic
+// tags. Every pitch letter compares against the pitch at the start of the
+// call; the last pitch letter decides the pitch afterwards.
 void apply_style_commands(HtaDocument& document, const std::string& commands);
 
 }  // namespace hta

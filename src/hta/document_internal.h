@@ -1,7 +1,6 @@
 // The document's insides, shared by its own files and reached alone by its
-// tests and the benchmarks: the header's pieces and texts, the hand-off
-// command line, the buffered writes, and the text line written through the
-// text stack.
+// tests and the benchmarks: the header's pieces and texts and the buffered
+// writes.
 #pragma once
 
 #include <cstddef>
@@ -9,36 +8,30 @@
 #include <string>
 #include <string_view>
 
-#include "config/run.h"
+#include "config/run_options.h"
 #include "config/session.h"
 #include "hta/document.h"
 #include "platform/platform.h"
 
 namespace hta {
 
-// Last-in first-out stack of byte strings in one buffer. A run writes its
-// text lines in place, where the push and pop around each write would leave
-// the stack as they found it; write_text_line keeps that round trip.
-struct TextStack {
-    std::string buffer;
-};
-
-// ---- Header and hand-off ------------------------------------------------------
+// ---- Header ------------------------------------------------------------------
 
 // The generator and rights-holder texts of the header's META lines.
 constexpr const char* generator_text = "ZalWin 1.0 (zalprint)";
 constexpr const char* copyright_text = "ZalWin";
 
-// A number as the header writes it: " 10", " .5", "-3", at most 15 significant digits.
+// A number as the header writes it (" 10", " .5", "-3"): a blank or "-", then
+// at most 15 significant digits, rounded on the 16th digit alone (a 5 there
+// goes to the even neighbour), without trailing fraction zeros and without a
+// zero before the point. A value that is not finite cannot occur in the
+// header and gives " 0".
 std::string number_to_text(double value);
 // The print font size for a pitch of N characters in 8 inches: (8 - margin) / N * 114.
 double print_font_size(double margin, int characters);
 // The whole header for the document's current state, every line ended by CR LF.
 std::string header_text(const HtaDocument& document, const config::SessionContext& session,
                         const config::RunOptions& options, const platform::UtcDateTime& now);
-// The hand-off command line: COMSPEC + " /C RERADA " + path, the path in double quotes
-// when it holds a blank or any of & | < > ^ , ; = ( ).
-std::string handoff_command_line(const std::string& comspec, const std::string& path);
 
 // ---- Buffered writes -------------------------------------------------------------
 
@@ -54,21 +47,9 @@ void document_write_repeated(HtaDocument& document, std::string_view unit, long 
 void document_write_text(HtaDocument& document, std::string_view oem_text);
 // The same with the control bytes 0-31, 127 and 255 written as blanks.
 void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text);
-// Writes out what is buffered.
+// Writes out what is buffered; a failed write is ignored and its bytes dropped.
 void document_flush(HtaDocument& document);
-
-// ---- Text lines through the text stack --------------------------------------------
-
-// Writes one text line at a target column with the pending fill and feed
-// count; text comes back cleaned of control bytes, the stack as it was.
-// write_text_in_place does the same without the stack and the copy.
-void write_text_line(HtaDocument& document, TextStack& stack, std::int16_t column,
-                     std::string& text, std::int16_t feed_count);
-// Pushes a string onto the stack.
-void text_stack_push(TextStack& stack, const std::string& text);
-// Pops the last pushed string.
-std::string text_stack_pop(TextStack& stack);
-// Pops the last pushed string into text, reusing its storage.
-void text_stack_pop_into(TextStack& stack, std::string& text);
+// Flushes and closes the file if it is open.
+void document_close_file(HtaDocument& document);
 
 }  // namespace hta

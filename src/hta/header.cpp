@@ -1,12 +1,11 @@
-// The document's header and footer, the number-to-text rule of the header,
-// and the hand-off of the finished document to RERADA.
+// The document's header and footer, and the number-to-text rule of the header.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
-#include "config/run.h"
+#include "config/run_options.h"
 #include "hta/charset.h"
 #include "hta/document_internal.h"
 
@@ -188,10 +187,6 @@ std::string date_text(const platform::UtcDateTime& now) {
 
 }  // namespace
 
-// A number as the header writes it: a blank or "-", then at most 15 significant
-// digits, rounded on the 16th digit alone (a 5 there goes to the even
-// neighbour), without trailing fraction zeros and without a zero before the
-// point. A value that is not finite cannot occur in the header and gives " 0".
 std::string number_to_text(double value) {
     if (!std::isfinite(value) || value == 0) return " 0";
     std::string sign = value < 0 ? "-" : " ";
@@ -235,10 +230,8 @@ std::string number_to_text(double value) {
     return sign + number;
 }
 
-// The print font size for a pitch of N characters in 8 inches: (8 - margin) / N * 114.
 double print_font_size(double margin, int characters) { return (8 - margin) / characters * 114; }
 
-// The whole header for the document's current state, every line ended by CR LF.
 std::string header_text(const HtaDocument& document, const config::SessionContext& session,
                         const config::RunOptions& options, const platform::UtcDateTime& now) {
     std::string out;
@@ -271,11 +264,10 @@ std::string header_text(const HtaDocument& document, const config::SessionContex
     return out;
 }
 
-// Creates the document at its path and writes the header. Only the first call
-// of a run does anything: a later DEVICE line would truncate the report
-// written so far.
+// A later DEVICE line would truncate the report written so far: only the
+// first call of a run does anything.
 void open_document(HtaDocument& document, const config::SessionContext& session,
-                   const config::RunOptions& options, const std::string& /*device_letter*/) {
+                   const config::RunOptions& options) {
     if (document.opened) return;
     document.opened = true;
     document.margin = 0.5;
@@ -285,22 +277,9 @@ void open_document(HtaDocument& document, const config::SessionContext& session,
     document_write(document, header_text(document, session, options, platform::utc_now()));
 }
 
-// The hand-off command line: COMSPEC + " /C RERADA " + the path. The command
-// interpreter splits or acts on a blank and on & | < > ^ , ; = ( ) outside
-// double quotes (R&D would run "D\..." as a second command), so a path holding
-// any of them is quoted and reaches RERADA whole; any other path stays as it is.
-std::string handoff_command_line(const std::string& comspec, const std::string& path) {
-    bool quote = path.find_first_of(" &|<>^,;=()") != std::string::npos;
-    return comspec + " /C RERADA " + (quote ? "\"" + path + "\"" : path);
-}
-
-// Writes the footer, closes the file and, when the document is to be shown and
-// a page was started, hands it to RERADA and waits until that ends.
-void close_document(HtaDocument& document, const config::RunOptions& options) {
+void close_document(HtaDocument& document) {
     document_write(document, "</PRE></BODY>\r\n\r\n</HTML>\r\n");
     document_close_file(document);
-    if (options.show_document && document.page_count > 0)
-        config::run_and_wait(handoff_command_line(platform::get_env("COMSPEC"), document.path));
 }
 
 }  // namespace hta

@@ -16,14 +16,13 @@ void flush_when_full(HtaDocument& document) {
 
 }  // namespace
 
-// Appends bytes to the document; skipped while the document has no file.
 void document_write(HtaDocument& document, std::string_view bytes) {
     if (document.file == platform::no_file) return;
     document.output += bytes;
     flush_when_full(document);
 }
 
-// Appends count copies of unit, flushing whole blocks on the way.
+// Whole blocks are flushed on the way.
 void document_write_repeated(HtaDocument& document, std::string_view unit, long long count) {
     if (document.file == platform::no_file || unit.empty()) return;
     while (count > 0) {
@@ -42,28 +41,24 @@ void document_write_repeated(HtaDocument& document, std::string_view unit, long 
     }
 }
 
-// Appends OEM report text as UTF-8 with the markup characters escaped.
 void document_write_text(HtaDocument& document, std::string_view oem_text) {
     if (document.file == platform::no_file) return;
     append_converted_escaped(document.output, oem_text);
     flush_when_full(document);
 }
 
-// The same with the control bytes written as blanks.
 void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text) {
     if (document.file == platform::no_file) return;
     append_cleaned_converted_escaped(document.output, oem_text);
     flush_when_full(document);
 }
 
-// Writes out what is buffered; a failed write is ignored and its bytes dropped.
 void document_flush(HtaDocument& document) {
     if (document.file != platform::no_file && !document.output.empty())
         platform::write_file(document.file, document.output.data(), document.output.size());
     document.output.clear();
 }
 
-// Flushes and closes the file if it is open.
 void document_close_file(HtaDocument& document) {
     document_flush(document);
     if (document.file != platform::no_file) platform::close_file(document.file);

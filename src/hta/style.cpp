@@ -1,7 +1,7 @@
 // Style commands: pitch changes as spans of the header's pitch classes, and
 // bold, underline and italic switched on and off.
-#include "config/text_rules.h"
 #include "hta/document_internal.h"
+#include "text/text_rules.h"
 
 namespace hta {
 namespace {
@@ -22,15 +22,12 @@ void toggle_element(HtaDocument& document, bool& open, const char* tag_open,
 
 }  // namespace
 
-// Turns a style command string into pitch spans and bold, underline, italic
-// tags. Every pitch letter compares against the pitch at the start of the
-// call; the last pitch letter decides the pitch afterwards.
 void apply_style_commands(HtaDocument& document, const std::string& commands) {
     const std::int16_t pitch_at_start = document.pitch;
     std::int16_t new_pitch = 0;
     bool pitch_changed = false;
     for (char c : commands) {
-        char letter = config::upper_oem(std::string(1, c))[0];
+        char letter = text::upper_oem(std::string(1, c))[0];
         switch (letter) {
             case '@':
             case 'N':

@@ -24,7 +24,7 @@ void handle_line(LineKind kind, std::string_view line, const config::SessionCont
                  std::int16_t& last_column) {
     switch (kind) {
         case LineKind::device:
-            hta::open_document(document, session, options, device_letter(line));
+            hta::open_document(document, session, options);
             break;
         case LineKind::page:
             hta::start_page(document);
@@ -43,7 +43,7 @@ void handle_line(LineKind kind, std::string_view line, const config::SessionCont
             std::string_view text;
             std::int16_t feed_count = 0;
             parse_text_line(line, last_column, text, feed_count);
-            hta::write_text_in_place(document, last_column, text, feed_count);
+            hta::write_text_line(document, last_column, text, feed_count);
             break;
         }
         case LineKind::blank:
@@ -54,9 +54,9 @@ void handle_line(LineKind kind, std::string_view line, const config::SessionCont
 
 }  // namespace
 
+// The name is drawn before the first line is read; the DEVICE line creates the file.
 void interpret_print_file(const config::SessionContext& session, const config::RunOptions& options,
                           hta::HtaDocument& document, console::Console& console) {
-    // The name is drawn now; the DEVICE line creates the file.
     document.path = fsutil::make_unique_name(options.output_dir, "", "hta");
     console::open_status_box(console, session);
 
@@ -79,8 +79,7 @@ void interpret_print_file(const config::SessionContext& session, const config::R
     fsutil::close_line_reader(reader);
 
     console::close_status_box(console, session);
-    hta::close_document(document, options);
-    hta::document_close_file(document);
+    hta::close_document(document);
 }
 
 }  // namespace printfile

@@ -1,8 +1,11 @@
 // The print-file interpreter: reads zalprint.tmp line by line and drives the
 // document writer and the status box.
+//
+// Layer: printfile, below the main sequence. It may include hta, console,
+// config, fsutil, text and platform.
 #pragma once
 
-#include "config/run.h"
+#include "config/run_options.h"
 #include "config/session.h"
 #include "console/console.h"
 #include "hta/document.h"
@@ -10,8 +13,9 @@
 namespace printfile {
 
 // Names the document, shows the status box, handles every line of the print
-// file, removes the box and closes the document. Text lines go to the
-// document straight from the print file's bytes (hta::write_text_in_place).
+// file, removes the box and closes the document (hta::close_document, once).
+// A print file that cannot be opened reads as an empty one. Text lines go to
+// the document straight from the print file's bytes (hta::write_text_line).
 void interpret_print_file(const config::SessionContext& session, const config::RunOptions& options,
                           hta::HtaDocument& document, console::Console& console);
 

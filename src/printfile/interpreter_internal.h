@@ -1,6 +1,6 @@
 // The interpreter's reading of single lines, reached alone by its tests and
-// the benchmarks: the kind of a line and the fields of SEND, DEVICE, style,
-// JUS and text lines.
+// the benchmarks: the kind of a line and the fields of SEND, style, JUS and
+// text lines.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,6 @@ enum class LineKind { send, device, page, style, jus, blank, text };
 LineKind classify_line(std::string_view line);
 // The first field of a SEND line, trimmed.
 std::string send_first_field(std::string_view line);
-// The device letter of a DEVICE line: its seventh byte, empty when it has none.
-std::string device_letter(std::string_view line);
 // The command of a style line: what follows the "*", trimmed and upper-cased.
 std::string style_command(std::string_view line);
 // The fields of a JUS line; false when it requests no fill.

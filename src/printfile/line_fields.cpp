@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/text_rules.h"
 #include "printfile/interpreter_internal.h"
+#include "text/text_rules.h"
 
 namespace printfile {
 namespace {
@@ -39,7 +39,7 @@ std::int16_t field_number(std::string_view text) {
     const bool ends = i == text.size() || (!digit(text[i]) && text[i] != '.' && text[i] != 'E' &&
                                            text[i] != 'e' && text[i] != 'D' && text[i] != 'd');
     if (digits >= 1 && digits <= 4 && ends) return static_cast<std::int16_t>(value);
-    return config::to_int16(config::parse_number(std::string(text)));
+    return text::to_int16(text::parse_number(std::string(text)));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ LineKind classify_line(std::string_view line) {
     std::size_t first = line.find_first_not_of(' ');
     // (upper_oem makes an "S" only of "s" and "S": test that byte before the word.)
     if (first != npos && line.size() - first >= 4 && (line[first] == 'S' || line[first] == 's') &&
-        config::upper_oem(std::string(line.substr(first, 4))) == "SEND")
+        text::upper_oem(std::string(line.substr(first, 4))) == "SEND")
         return LineKind::send;
     // The other words are exact and from position 1: the first byte tells
     // which one can fit.
@@ -77,15 +77,11 @@ std::string send_first_field(std::string_view line) {
     // SEND itself stands further right behind leading blanks.
     if (line.size() <= 4) return {};
     std::string_view field = line.substr(4);
-    return config::trim(std::string(field.substr(0, field.find(','))));
-}
-
-std::string device_letter(std::string_view line) {
-    return std::string(line.size() > 6 ? line.substr(6, 1) : std::string_view());
+    return text::trim(std::string(field.substr(0, field.find(','))));
 }
 
 std::string style_command(std::string_view line) {
-    return config::upper_oem(config::trim(std::string(line.substr(line.empty() ? 0 : 1))));
+    return text::upper_oem(text::trim(std::string(line.substr(line.empty() ? 0 : 1))));
 }
 
 bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::string& pattern) {

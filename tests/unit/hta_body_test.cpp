@@ -1,5 +1,5 @@
 // Body lines and pages: positioning, fills, the "==" rule, cleaning, feeds,
-// separators, escaping, 16-bit counters that saturate, and the text stack.
+// separators, escaping, and 16-bit counters that saturate.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,12 +35,12 @@ struct BodyCase {
 using HtaBody = htatest::DocumentFixture;
 
 // Runs the steps of a case on a document.
-void run_steps(hta::HtaDocument& document, hta::TextStack& stack, const std::vector<Step>& steps) {
+void run_steps(hta::HtaDocument& document, const std::vector<Step>& steps) {
     for (const Step& s : steps) {
         std::string text = s.text;
         switch (s.kind) {
             case Step::write:
-                hta::write_text_line(document, stack, static_cast<std::int16_t>(s.column), text,
+                hta::write_text_line(document, static_cast<std::int16_t>(s.column), text,
                                      static_cast<std::int16_t>(s.feed));
                 break;
             case Step::page:
@@ -139,24 +139,20 @@ TEST_F(HtaBody, LinesAndPages) {
         hta::HtaDocument fresh;
         fresh.path = document.path;
         document = fresh;
-        stack = {};
         open();
-        run_steps(document, stack, c.steps);
+        run_steps(document, c.steps);
         EXPECT_EQ(body(), c.body) << c.name;
         EXPECT_EQ(document.column, c.column) << c.name;
         EXPECT_EQ(document.lines_in_page, c.lines_in_page) << c.name;
         EXPECT_EQ(document.page_count, c.page_count) << c.name;
-        EXPECT_EQ(stack.buffer, "") << c.name;
         hta::document_close_file(document);
     }
 }
 
-TEST_F(HtaBody, TheTextComesBackCleanedWithoutFillOrRule) {
+TEST_F(HtaBody, CleansTheTextThenFillsAndRulesIt) {
     open();
     hta::request_fill(document, 20, ".");
-    std::string text = "a==b\tc\xff";
-    hta::write_text_line(document, stack, 3, text, 0);
-    EXPECT_EQ(text, "a==b c ");
+    hta::write_text_line(document, 3, "a==b\tc\xff", 0);
     EXPECT_EQ(body(), "  a--b c " + std::string(11, '.'));
 }
 
@@ -164,73 +160,31 @@ TEST_F(HtaBody, LongLinesAreWholeAndTheCountersSaturate) {
     open();
     std::string long_text(40000, 'a');
     std::string text = long_text;
-    hta::write_text_line(document, stack, 1, text, 0);
-    EXPECT_EQ(text, long_text);
+    hta::write_text_line(document, 1, text, 0);
     EXPECT_EQ(document.column, 32767);
     text = "b";
-    hta::write_text_line(document, stack, 10, text, 0);  // no wrap to a negative column
+    hta::write_text_line(document, 10, text, 0);  // no wrap to a negative column
     EXPECT_EQ(body(), long_text + "b");
     EXPECT_EQ(document.column, 32767);
 
     hta::request_fill(document, 32767, ".");
     text = "c";
-    hta::write_text_line(document, stack, 32767, text, 32767);
+    hta::write_text_line(document, 32767, text, 32767);
     text = "d";
-    hta::write_text_line(document, stack, 32767, text, 32767);
+    hta::write_text_line(document, 32767, text, 32767);
     EXPECT_EQ(document.lines_in_page, 32767);
     EXPECT_EQ(document.column, 0);
-    EXPECT_EQ(stack.buffer, "");
 
     // Positioning at the last column from the start of a line, then a fill to it.
     std::size_t mark = document.output.size();
     hta::request_fill(document, 32767, "-");
     text = "e";
-    hta::write_text_line(document, stack, 32766, text, 0);
+    hta::write_text_line(document, 32766, text, 0);
     EXPECT_EQ(document.output.substr(mark), std::string(32765, ' ') + "e-");
     EXPECT_EQ(document.column, 32767);
 
     for (int i = 0; i < 32770; ++i) hta::start_page(document);
     EXPECT_EQ(document.page_count, 32767);
-}
-
-TEST(HtaTextStack, KeepsStringsOfAnyLengthInOrder) {
-    std::vector<std::string> strings = {"",
-                                        "A",
-                                        std::string(32767, 'b'),
-                                        std::string(32768, 'c'),
-                                        std::string(70000, '\xff'),
-                                        "\xff\xff",
-                                        std::string(65535, 'd'),
-                                        "end"};
-    hta::TextStack stack;
-    for (const std::string& s : strings) hta::text_stack_push(stack, s);
-    EXPECT_EQ(stack.buffer.substr(0, 3), std::string("\0\0A", 3));
-    for (auto s = strings.rbegin(); s != strings.rend(); ++s)
-        EXPECT_EQ(hta::text_stack_pop(stack), *s) << s->size() << " bytes";
-    EXPECT_EQ(stack.buffer, "");
-}
-
-TEST(HtaTextStack, ShortStringsKeepTheTwoByteLength) {
-    hta::TextStack stack;
-    hta::text_stack_push(stack, "AB");
-    hta::text_stack_push(stack, std::string(300, 'x'));
-    EXPECT_EQ(stack.buffer.substr(0, 4), std::string("AB\x02\x00", 4));
-    EXPECT_EQ(stack.buffer.substr(304), std::string("\x2C\x01", 2));
-}
-
-TEST(HtaTextStack, ADamagedStackPopsEmpty) {
-    const std::string buffers[] = {"",
-                                   "x",
-                                   std::string("\x05\x00", 2),
-                                   std::string("\xff\x7f"),
-                                   std::string("\xff\xff"),
-                                   std::string("ab\xff\xff", 4),
-                                   std::string("\x00\x80", 2)};
-    for (const std::string& b : buffers) {
-        hta::TextStack stack{b};
-        EXPECT_EQ(hta::text_stack_pop(stack), "");
-        EXPECT_EQ(stack.buffer, "");
-    }
 }
 
 }  // namespace

@@ -174,10 +174,10 @@ TEST_F(HtaHeader, ASecondDeviceLineChangesNothing) {
     open();
     std::string text = "TOTAL";
     hta::start_page(document);
-    hta::write_text_line(document, stack, 1, text, 1);
+    hta::write_text_line(document, 1, text, 1);
     hta::apply_style_commands(document, "E");
     std::string before = document.output;
-    hta::open_document(document, session, options, "P");
+    hta::open_document(document, session, options);
     EXPECT_EQ(document.output, before);
     EXPECT_EQ(document.page_count, 1);
     EXPECT_EQ(document.pitch, 12);
@@ -191,13 +191,13 @@ TEST_F(HtaHeader, ReachesTheFileInLargeBlocks) {
     std::string expected = document.output;
     for (int i = 0; i < 20; ++i) {
         std::string text = line;
-        hta::write_text_line(document, stack, 1, text, 1);
+        hta::write_text_line(document, 1, text, 1);
         expected += line + "\r\n";
     }
     EXPECT_EQ(file_bytes(), "") << "small writes stay in the buffer";
     while (expected.size() < hta::flush_block + 5000) {
         std::string text = line;
-        hta::write_text_line(document, stack, 1, text, 1);
+        hta::write_text_line(document, 1, text, 1);
         expected += line + "\r\n";
     }
     std::string on_disk = file_bytes();
@@ -213,7 +213,7 @@ TEST_F(HtaHeader, WithoutAFileNothingIsWrittenAndTheCountersStillMove) {
     EXPECT_EQ(document.file, platform::no_file);
     std::string text = "AB";
     hta::start_page(document);
-    hta::write_text_line(document, stack, 5, text, 2);
+    hta::write_text_line(document, 5, text, 2);
     hta::start_page(document);
     hta::apply_style_commands(document, "QB");
     EXPECT_EQ(document.output, "");
@@ -221,7 +221,7 @@ TEST_F(HtaHeader, WithoutAFileNothingIsWrittenAndTheCountersStillMove) {
     EXPECT_EQ(document.lines_in_page, 0);
     EXPECT_EQ(document.pitch, 17);
     EXPECT_TRUE(document.bold);
-    hta::close_document(document, options);
+    hta::close_document(document);
     EXPECT_FALSE(zaltest::file_present(folder.dir / "missing"));
 }
 

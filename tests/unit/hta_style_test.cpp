@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hta/document.h"
+#include "hta/document_internal.h"
 #include "hta_test_support.h"
 
 namespace {

@@ -6,21 +6,20 @@
 
 #include <string>
 
-#include "config/run.h"
+#include "config/run_options.h"
 #include "config/session.h"
 #include "hta/document_internal.h"
 #include "support/files.h"
 
 namespace htatest {
 
-// A document of the run with its session, options and text stack, whose
-// path lies in a temporary folder.
+// A document of the run with its session and options, whose path lies in a
+// temporary folder.
 struct DocumentFixture : testing::Test {
     zaltest::TempFolder folder{"zalprint-hta"};
     config::SessionContext session;
     config::RunOptions options;
     hta::HtaDocument document;
-    hta::TextStack stack;
     std::size_t header_size = 0;
 
     DocumentFixture() {
@@ -33,7 +32,7 @@ struct DocumentFixture : testing::Test {
 
     // Opens the document as a DEVICE line does and notes where the body starts.
     void open() {
-        hta::open_document(document, session, options, "P");
+        hta::open_document(document, session, options);
         header_size = document.output.size();
     }
     // The body buffered since open(); nothing is flushed for small documents.

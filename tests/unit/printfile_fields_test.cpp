@@ -1,4 +1,4 @@
-// The kinds of print-file lines and how SEND, DEVICE, style, JUS and text
+// The kinds of print-file lines and how SEND, style, JUS and text
 // lines are split into their fields.
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(PrintfileClassify, FirstFittingKindWins) {
         EXPECT_EQ(printfile::classify_line(c.line), c.kind) << '"' << c.line << '"';
 }
 
-TEST(PrintfileFields, SendDeviceAndStyleFields) {
+TEST(PrintfileFields, SendAndStyleFields) {
     struct Case {
         std::string (*field)(std::string_view);
         std::string line, expected;
@@ -65,10 +65,6 @@ TEST(PrintfileFields, SendDeviceAndStyleFields) {
         {printfile::send_first_field, "send ARXIU,a,b", "ARXIU"},
         {printfile::send_first_field, "SEND  a b  ", "a b"},
         {printfile::send_first_field, "  SEND,x", "ND"},
-        // The device letter is the seventh byte.
-        {printfile::device_letter, "DEVICE", ""},
-        {printfile::device_letter, "DEVICE P", " "},
-        {printfile::device_letter, "DEVICEPX", "P"},
         // The style command is trimmed and upper-cased; inner blanks stay.
         {printfile::style_command, "*  b u ", "B U"},
         {printfile::style_command, "*", ""},

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "config/run.h"
+#include "main/main_sequence.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "support/files.h"
@@ -107,7 +107,7 @@ Outcome run_once(const Suite& suite, const Fault& fault) {
     Outcome out;
     platform::seam::record_processes(&out.started);
     platform::seam::set_fault(fault);
-    out.exit_code = config::run_main();
+    out.exit_code = mainseq::run_main();
     for (int k = 0; k < platform::seam::call_kinds; ++k)
         out.counts[k] = platform::seam::call_count(static_cast<Call>(k));
     platform::seam::clear_fault();

@@ -1,4 +1,4 @@
 // zalprint: turns the suite's print file into a self-printing HTA document.
-#include "config/run.h"
+#include "main/main_sequence.h"
 
-int main() { return config::run_main(); }
+int main() { return mainseq::run_main(); }

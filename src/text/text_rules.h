@@ -1,11 +1,17 @@
 // The system's shared text rules: blank trimming, the one upper-casing rule
 // and the one number-reading rule, plus the 16-bit arithmetic of counters.
+//
+// Layer: text, at the bottom beside platform; it includes no folder of src/.
+// The rules are plain byte-string rules that every layer from fsutil up
+// uses: a folder of their own lets all of them include it, where keeping
+// them in config (which reads files through fsutil) or in fsutil (which
+// knows nothing of numbers or letter case) would bend the order.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace config {
+namespace text {
 
 // Removes blanks (spaces only, never tabs) from the start.
 std::string trim_left(const std::string& text);
@@ -22,9 +28,9 @@ std::string upper_oem(const std::string& text);
 double parse_number(const std::string& text);
 
 // Rounds to the nearest integer, a half to the even neighbour, and saturates
-// at the 16-bit signed range instead of wrapping.
+// at the 16-bit signed range instead of wrapping; NaN gives 0.
 std::int16_t to_int16(double value);
 // a + b saturated at the 16-bit signed range.
 std::int16_t add_int16(std::int16_t a, long long b);
 
-}  // namespace config
+}  // namespace text

@@ -1,11 +1,10 @@
-// The run options from fixture option files, the mail command line, and the
-// completion of a run that starts a recorder program named ZIRIDU.
+// The run options from fixture option files.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "config/run_internal.h"
+#include "config/run_options.h"
 #include "hta/document.h"
 #include "platform/platform.h"
 #include "support/suite.h"
@@ -80,8 +79,8 @@ TEST(RunOptions, KeywordsOfOnlyBlanksStillGiveTheHeaderItsKeywordsLine) {
     config::read_run_options(session, options);
     hta::HtaDocument document;
     document.path = suite.temp_dir() + "AB12CD34.hta";
-    hta::open_document(document, session, options, "P");
-    hta::close_document(document, options);
+    hta::open_document(document, session, options);
+    hta::close_document(document);
     const zaltest::SplitDocument doc = zaltest::split_document(suite.read("AB12CD34.hta"));
     ASSERT_TRUE(doc.complete);
     EXPECT_NE(doc.head.find("\r\n  <META NAME='keywords' CONTENT='   '>\r\n"), std::string::npos)
@@ -102,69 +101,5 @@ TEST(RunOptions, CreatesTheConfiguredDirectoryAlongItsPath) {
     EXPECT_EQ(options.output_dir, temp.path() + "OUT\\DOCS\\");
     EXPECT_EQ(options.by_mail, 1);
 }
-
-TEST(Completion, MailCommandLine) {
-    struct Case {
-        const char* exe_dir;
-        const char* line;
-    };
-    const std::vector<Case> cases = {
-        {"C:\\APP\\", "C:\\APP\\ZIRIDU"},
-        {"C:\\APP", "C:\\APPZIRIDU"},  // no separator is inserted
-        {"", "ZIRIDU"},
-        {"C:\\Els meus\\", "\"C:\\Els meus\\ZIRIDU\""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(config::mail_command_line(c.exe_dir), c.line) << c.exe_dir;
-}
-
-TEST(Completion, ClosesTheDocumentLeftOpen) {
-    TempFolder temp;
-    hta::HtaDocument document;
-    document.file = platform::create_shared_write(temp.path() + "left.hta");
-    ASSERT_NE(document.file, platform::no_file);
-    document.output = "</HTML>";
-    config::complete_run(config::SessionContext{}, config::RunOptions{}, document);
-    EXPECT_EQ(document.file, platform::no_file);
-    EXPECT_EQ(zaltest::read_bytes(temp.dir / "left.hta"), "</HTML>");
-}
-
-#ifndef _WIN32
-// A programs folder whose path is longer than 256 characters and holds a
-// blank, with a recorder named ZIRIDU.
-struct RecorderFolder {
-    zaltest::SuiteFolder suite;
-    const std::string programs = "Els meus/" + std::string(120, 'p') + "/" + std::string(120, 'q');
-    const fs::path ziridu = suite.recorder(programs + "/ZIRIDU");
-    std::string exe_dir() const { return zaltest::suite_path(suite.dir() / programs) + "\\"; }
-};
-
-TEST(Completion, RunsZiriduWithTheWholeQuotedCommandLineWhenMailIsOn) {
-    struct Case {
-        std::int16_t by_mail;
-        bool started;
-    };
-    for (const Case& c : std::vector<Case>{{1, true}, {-1, true}, {0, false}}) {
-        RecorderFolder recorder;
-        ASSERT_GT(recorder.exe_dir().size(), 256u);
-        config::SessionContext session;
-        session.exe_dir = recorder.exe_dir();
-        config::RunOptions options;
-        options.by_mail = c.by_mail;
-        hta::HtaDocument document;
-        config::complete_run(session, options, document);
-        const std::vector<std::vector<std::string>> started = {{recorder.ziridu.string()}};
-        EXPECT_EQ(recorder.suite.calls(), c.started ? started : decltype(started){}) << c.by_mail;
-    }
-}
-
-TEST(Completion, RunAndWaitReturnsTheExitCodeOrZero) {
-    TempFolder temp;
-    zaltest::write_bytes(temp.dir / "exit7", "#!/bin/sh\nexit 7\n");
-    fs::permissions(temp.dir / "exit7", fs::perms::owner_all);
-    EXPECT_EQ(config::run_and_wait(temp.path() + "exit7"), 7);
-    EXPECT_EQ(config::run_and_wait(temp.path() + "no-such-program"), 0);
-}
-#endif
 
 }  // namespace

@@ -1,0 +1,170 @@
+// The main sequence's hand-offs: the command lines of RERADA and ZIRIDU,
+// when the closed document is handed to RERADA, the completion that starts a
+// recorder program named ZIRIDU, and run_and_wait.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hta_test_support.h"
+#include "main/main_sequence_internal.h"
+#include "support/files.h"
+#include "support/suite.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& footer = zaltest::document_footer;
+
+TEST(Handoff, CommandLine) {
+    struct Case {
+        std::string comspec, path, command_line;
+    };
+    const std::string cmd = "C:\\WINDOWS\\system32\\cmd.exe";
+    const std::string long_dir = "C:\\" + std::string(300, 'D') + "\\";
+    const Case cases[] = {
+        {cmd, "C:\\TMP\\AB12CD34.hta", cmd + " /C RERADA C:\\TMP\\AB12CD34.hta"},
+        {cmd, "C:\\Els meus informes\\AB12CD34.hta",
+         cmd + " /C RERADA \"C:\\Els meus informes\\AB12CD34.hta\""},
+        {"", "AB12CD34.hta", " /C RERADA AB12CD34.hta"},
+        {"cmd.exe", long_dir + "AB12CD34.hta", "cmd.exe /C RERADA " + long_dir + "AB12CD34.hta"},
+        // Characters that need no quotes stay bare.
+        {cmd, "D:\\Informes-2024_v.1\\#1\\$x%\\AB12CD34.hta",
+         cmd + " /C RERADA D:\\Informes-2024_v.1\\#1\\$x%\\AB12CD34.hta"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mainseq::handoff_command_line(c.comspec, c.path), c.command_line);
+}
+
+// The command interpreter acts on each of these outside double quotes: a path
+// holding any of them reaches RERADA only in quotes.
+TEST(Handoff, QuotesAPathHoldingAnyCharacterTheInterpreterActsOn) {
+    for (char special : std::string(" &|<>^,;=()")) {
+        for (const std::string& path : {"C:\\R" + std::string(1, special) + "D\\AB12CD34.hta",
+                                        std::string(1, special) + "AB12CD34.hta",
+                                        "C:\\AB12CD34.hta" + std::string(1, special)}) {
+            EXPECT_EQ(mainseq::handoff_command_line("cmd.exe", path),
+                      "cmd.exe /C RERADA \"" + path + "\"")
+                << "character '" << special << "'";
+        }
+    }
+}
+
+TEST(Completion, MailCommandLine) {
+    struct Case {
+        const char* exe_dir;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\APP\\", "C:\\APP\\ZIRIDU"},
+        {"C:\\APP", "C:\\APPZIRIDU"},  // no separator is inserted
+        {"", "ZIRIDU"},
+        {"C:\\Els meus\\", "\"C:\\Els meus\\ZIRIDU\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mainseq::mail_command_line(c.exe_dir), c.line) << c.exe_dir;
+}
+
+#ifndef _WIN32
+// With COMSPEC pointing at a recorder that also keeps a copy of the document
+// it is given, as RERADA would open it.
+struct HandoffRun : htatest::DocumentFixture {
+    const fs::path log = folder.dir / "calls.log";
+    const fs::path copy = folder.dir / "copy.hta";
+    const fs::path comspec = folder.dir / "comspec.sh";
+    zaltest::ScopedEnv comspec_env{"COMSPEC", comspec.string()};
+
+    HandoffRun() { zaltest::write_recorder(comspec, log, copy); }
+
+    // What the recorder saw when the document at path was handed to RERADA.
+    std::vector<std::vector<std::string>> handed(const std::string& path) const {
+        return {{comspec.string(), "/C", "RERADA", path}};
+    }
+};
+
+TEST_F(HandoffRun, OnlyWhenShownAndAPageWasStarted) {
+    struct Case {
+        bool show;
+        int pages;
+        bool handed_off;
+    };
+    const Case cases[] = {{true, 1, true}, {true, 3, true}, {true, 0, false}, {false, 1, false}};
+    for (const Case& c : cases) {
+        fs::remove(log);
+        hta::HtaDocument fresh;
+        fresh.path = document.path;
+        document = fresh;
+        options.show_document = c.show;
+        open();
+        for (int i = 0; i < c.pages; ++i) hta::start_page(document);
+        hta::close_document(document);
+        mainseq::hand_off_document(options, document);
+        EXPECT_EQ(zaltest::recorded_calls(log),
+                  c.handed_off ? handed(document.path) : std::vector<std::vector<std::string>>{})
+            << c.show << " " << c.pages;
+    }
+}
+
+TEST_F(HandoffRun, GetsTheWholeClosedDocumentAtAPathWithBlanks) {
+    fs::create_directories(folder.dir / "Els meus informes");
+    document.path = folder.suite_path("Els meus informes\\AB12CD34.hta");
+    options.show_document = true;
+    open();
+    hta::start_page(document);
+    hta::close_document(document);
+    mainseq::hand_off_document(options, document);
+    EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
+    std::string final_bytes =
+        zaltest::read_bytes(folder.dir / "Els meus informes" / "AB12CD34.hta");
+    EXPECT_EQ(zaltest::read_bytes(copy), final_bytes);
+    EXPECT_EQ(final_bytes.substr(final_bytes.size() - footer.size()), footer);
+}
+
+TEST_F(HandoffRun, RunsEvenWithoutADocumentFile) {
+    document.path = folder.suite_path("missing\\AB12CD34.hta");
+    options.show_document = true;
+    hta::start_page(document);  // a PAGE line but no DEVICE line
+    hta::close_document(document);
+    mainseq::hand_off_document(options, document);
+    EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
+}
+
+// A programs folder whose path is longer than 256 characters and holds a
+// blank, with a recorder named ZIRIDU.
+struct RecorderFolder {
+    zaltest::SuiteFolder suite;
+    const std::string programs = "Els meus/" + std::string(120, 'p') + "/" + std::string(120, 'q');
+    const fs::path ziridu = suite.recorder(programs + "/ZIRIDU");
+    std::string exe_dir() const { return zaltest::suite_path(suite.dir() / programs) + "\\"; }
+};
+
+TEST(Completion, RunsZiriduWithTheWholeQuotedCommandLineWhenMailIsOn) {
+    struct Case {
+        std::int16_t by_mail;
+        bool started;
+    };
+    for (const Case& c : std::vector<Case>{{1, true}, {-1, true}, {0, false}}) {
+        RecorderFolder recorder;
+        ASSERT_GT(recorder.exe_dir().size(), 256u);
+        config::SessionContext session;
+        session.exe_dir = recorder.exe_dir();
+        config::RunOptions options;
+        options.by_mail = c.by_mail;
+        mainseq::complete_run(session, options);
+        const std::vector<std::vector<std::string>> started = {{recorder.ziridu.string()}};
+        EXPECT_EQ(recorder.suite.calls(), c.started ? started : decltype(started){}) << c.by_mail;
+    }
+}
+
+TEST(Completion, RunAndWaitReturnsTheExitCodeOrZero) {
+    zaltest::TempFolder temp;
+    zaltest::write_bytes(temp.dir / "exit7", "#!/bin/sh\nexit 7\n");
+    fs::permissions(temp.dir / "exit7", fs::perms::owner_all);
+    EXPECT_EQ(mainseq::run_and_wait(temp.path() + "exit7"), 7);
+    EXPECT_EQ(mainseq::run_and_wait(temp.path() + "no-such-program"), 0);
+}
+#endif
+
+}  // namespace
