@@ -1,5 +1,5 @@
-// The document's header and footer, the number-to-text rule of the header,
-// and the hand-off of the finished document to RERADA.
+// The document's name, creation, header and footer, the number-to-text rule
+// of the header, and the hand-off of the finished document to RERADA.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "config/run.h"
+#include "fsutil/files.h"
 #include "hta/charset.h"
 #include "hta/document_internal.h"
 
@@ -271,9 +272,20 @@ std::string header_text(const HtaDocument& document, const config::SessionContex
     return out;
 }
 
-// Creates the document at its path and writes the header. Only the first call
-// of a run does anything: a later DEVICE line would truncate the report
-// written so far.
+// The document's name: no prefix, the extension hta, in the output directory.
+constexpr const char* document_prefix = "";
+constexpr const char* document_extension = "hta";
+
+// Draws the document's name in the output directory.
+void name_document(HtaDocument& document, const config::RunOptions& options) {
+    document.path =
+        fsutil::make_unique_name(options.output_dir, document_prefix, document_extension);
+}
+
+// Creates the document and writes the header. Only the first call of a run
+// does anything: a later DEVICE line would truncate the report written so far.
+// The file is made only where no file is: a run that drew the same name in
+// the same clock tick must not cut this run's document, nor this run theirs.
 void open_document(HtaDocument& document, const config::SessionContext& session,
                    const config::RunOptions& options, const std::string& /*device_letter*/) {
     if (document.opened) return;
@@ -281,9 +293,15 @@ void open_document(HtaDocument& document, const config::SessionContext& session,
     document.margin = 0.5;
     document.pitch = 10;
     document.page_count = 0;
-    document.file = platform::create_shared_write(document.path);
+    document.file = fsutil::create_unique_file(document.path, options.output_dir, document_prefix,
+                                               document_extension);
+    document.created = document.file != platform::no_file;
+    if (!document.created) document.damaged = true;
     document_write(document, header_text(document, session, options, platform::utc_now()));
 }
+
+// Marks the document damaged.
+void mark_document_damaged(HtaDocument& document) { document.damaged = true; }
 
 // The hand-off command line: COMSPEC + " /C RERADA " + the path. The command
 // interpreter splits or acts on a blank and on & | < > ^ , ; = ( ) outside
@@ -294,12 +312,21 @@ std::string handoff_command_line(const std::string& comspec, const std::string& 
     return comspec + " /C RERADA " + (quote ? "\"" + path + "\"" : path);
 }
 
-// Writes the footer, closes the file and, when the document is to be shown and
-// a page was started, hands it to RERADA and waits until that ends.
+// Writes the footer, closes the file and, when the document is to be shown, a
+// page was started and the document is whole, hands it to RERADA and waits
+// until that ends. A damaged document would print itself cut, or not at all
+// (an empty one has no script to close its window, and RERADA would wait on it
+// for ever), whenever anybody opened it: it is deleted, and when that fails
+// nothing more is tried. Only a document this run created is handed off: a
+// path that names no file of this run may by then name another run's report.
 void close_document(HtaDocument& document, const config::RunOptions& options) {
     document_write(document, "</PRE></BODY>\r\n\r\n</HTML>\r\n");
     document_close_file(document);
-    if (options.show_document && document.page_count > 0)
+    if (document.damaged) {
+        if (document.created) platform::delete_file(document.path);
+        return;
+    }
+    if (options.show_document && document.page_count > 0 && document.created)
         config::run_and_wait(handoff_command_line(platform::get_env("COMSPEC"), document.path));
 }
 
