@@ -53,8 +53,8 @@ endif()
 # end-to-end runs against golden documents (e2e), the bad-input table
 # (badinput), the document rendered by a real browser (browser), and the
 # hand-off through wine's cmd.exe with the document's script in wine's
-# JScript (script).
-foreach(folder e2e badinput browser script)
+# JScript (script), and a full disk and concurrent runs (integrity).
+foreach(folder e2e badinput browser script integrity)
     if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
         add_subdirectory(tests/${folder})
     endif()
