@@ -4,8 +4,9 @@
 // reaches. After each run: the run returned 0, no file is left open, the
 // caller's screen, cursor and console modes are as before, the other
 // program's record in WinPush.tmp is there byte for byte, nothing but the
-// run's own files was written, and the document is complete unless the fault
-// hit the document itself.
+// run's own files was written, every document left behind or handed off is
+// the fault-free run's byte for byte (time stamp aside), and a whole document
+// is handed off exactly once.
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
