@@ -5,7 +5,7 @@ disk and against many runs started at one instant.
 
     integrity_test.py --case full-disk  --zalprint EXE --recorder EXE --work DIR [--wine WINE]
     integrity_test.py --case concurrent --zalprint EXE --recorder EXE --work DIR [--wine WINE]
-                      [--runs 12] [--rounds N]
+                      [--runs 12] [--rounds 10]
 
 full-disk   The output folder is a small tmpfs that the test mounts (as root;
             where mount is refused the test says so and ends with status 77,
@@ -219,10 +219,9 @@ def main() -> int:
     parser.add_argument("--work", required=True, help="the case's folder (made afresh)")
     parser.add_argument("--wine", help="the wine program, for zalprint.exe")
     parser.add_argument("--runs", type=int, default=12, help="runs released together")
-    parser.add_argument("--rounds", type=int, default=0, help="rounds (default: 10, 5 under wine)")
+    parser.add_argument("--rounds", type=int, default=10, help="rounds of runs")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
-    args.rounds = args.rounds or (5 if args.wine else 10)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     try:
