@@ -222,6 +222,8 @@ def main() -> int:
     parser.add_argument("--rounds", type=int, default=10, help="rounds of runs")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
+    if os.path.ismount(os.path.join(args.work, "disk")):  # left by a run that was killed
+        unmount(os.path.join(args.work, "disk"))
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     try:
