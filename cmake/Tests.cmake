@@ -1,9 +1,9 @@
-# Unit tests (GoogleTest) and end-to-end tests, run by CTest. Natively the
-# system's GoogleTest is used; the Windows build compiles it from the sources
-# that Debian's googletest package installs and runs every test under wine in
-# a wine prefix of its own.
+#Unit tests(GoogleTest) and end - to - end tests, run by CTest.Natively the
+#system's GoogleTest is used; the Windows build compiles it from the sources
+#that Debian's googletest package installs and runs every test under wine in
+#a wine prefix of its own.
 
-if(CMAKE_CROSSCOMPILING)
+if (CMAKE_CROSSCOMPILING)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -56,9 +56,9 @@ add_test(NAME layers COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)
 # end-to-end runs against golden documents (e2e), the bad-input table
 # (badinput), the document rendered by a real browser (browser), and the
 # hand-off through wine's cmd.exe with the document's script in wine's
-# JScript (script), and the Windows zip installed and checked as its
-# INSTALL.txt says (install).
-foreach(folder e2e badinput browser script install)
+# JScript (script), the Windows zip installed and checked as its INSTALL.txt
+# says (install), and a full disk and concurrent runs (integrity).
+foreach(folder e2e badinput browser script install integrity)
     if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
         add_subdirectory(tests/${folder})
     endif()

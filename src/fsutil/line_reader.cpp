@@ -25,7 +25,8 @@ bool read_block(LineReader& reader) {
             platform::read_file(reader.file, reader.block.get(), reader.block_size);
         reader.start = 0;
         reader.end = count > 0 ? static_cast<std::size_t>(count) : 0;
-        if (count <= 0) reader.finished = true;  // a read error ends the file as its end does
+        if (count <= 0) reader.finished = true;
+        if (count < 0) reader.failed = true;
         const void* mark = std::memchr(reader.block.get(), end_of_file_mark, reader.end);
         if (mark != nullptr) {
             reader.end =

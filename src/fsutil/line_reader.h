@@ -23,13 +23,16 @@ struct LineReader {
     std::size_t start = 0;          // first unread byte in block
     std::size_t end = 0;            // one past the last valid byte in block (a Ctrl-Z ends it)
     bool finished = false;          // nothing more to read: end of file, Ctrl-Z or read error
+    bool failed = false;            // a read error ended the file before its end
     bool after_cr = false;          // the last line ended at a CR: a LF next belongs to it
     std::string carry;              // a line that crosses blocks, gathered here
 };
 
 // Opens a file for shared reading; false (and an empty reader) when it cannot.
 bool open_line_reader(LineReader& reader, const std::string& path);
-// Reads the next line without its line end; false at the end of the file.
+// Reads the next line without its line end; false at the end of the file. A
+// read error ends the file too, with failed set: the lines before it were
+// read, and a line cut by it is given as it stands.
 bool read_line(LineReader& reader, std::string& line);
 // The same without a copy: line views the reader's own bytes and stays valid
 // until the next call on the reader.

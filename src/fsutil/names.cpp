@@ -78,11 +78,17 @@ std::string unique_name_candidate(const std::string& dir, const std::string& pre
     return candidate_from_state(dir, prefix, ext, seed);
 }
 
-std::string make_unique_name_with_clock(const std::string& dir, const std::string& prefix,
-                                        const std::string& ext,
-                                        platform::LocalTimeOfDay (*clock)()) {
-    // Every attempt seeds from the clock, so attempts while it shows one time
-    // give one name: go on until it moves.
+namespace {
+
+// What the name loop makes of a name it drew.
+enum class Verdict { take, draw_again, give_up };
+
+// The name loop: every attempt seeds from the clock, so attempts while it
+// shows one time give one name, until it moves. judge says whether a name
+// is taken; empty when it gives up.
+template <typename Judge>
+std::string name_loop(const std::string& dir, const std::string& prefix, const std::string& ext,
+                      platform::LocalTimeOfDay (*clock)(), Judge judge) {
     std::uint32_t state = 0, last_seed = 0;
     int repeats = 0;
     for (bool first = true;; first = false) {
@@ -96,13 +102,60 @@ std::string make_unique_name_with_clock(const std::string& dir, const std::strin
             state = seed;
         }  // else the clock stands still: the state goes on from the last draws
         std::string name = candidate_from_state(dir, prefix, ext, state);
-        if (!path_exists(name)) return name;
+        const Verdict verdict = judge(name);
+        if (verdict == Verdict::take) return name;
+        if (verdict == Verdict::give_up) return {};
     }
+}
+
+}  // namespace
+
+std::string make_unique_name_with_clock(const std::string& dir, const std::string& prefix,
+                                        const std::string& ext,
+                                        platform::LocalTimeOfDay (*clock)()) {
+    return name_loop(dir, prefix, ext, clock, [](const std::string& name) {
+        return path_exists(name) ? Verdict::draw_again : Verdict::take;
+    });
 }
 
 std::string make_unique_name(const std::string& dir, const std::string& prefix,
                              const std::string& ext) {
     return make_unique_name_with_clock(dir, prefix, ext, platform::local_time_of_day);
+}
+
+// The existence test and the creation are two steps: another process may
+// take the name in between, and creating it anyway would cut that process's
+// file. The creation itself refuses a name in use, so the loop goes on past
+// it as past a name the existence test finds. Names that the existence test
+// misses but the creation finds taken (a folder, a read-only file) come back
+// with every draw while the clock stands still: taken_limit creations that
+// find their name taken, the first included, end the attempts.
+platform::FileHandle create_unique_file_with_clock(std::string& path, const std::string& dir,
+                                                   const std::string& prefix,
+                                                   const std::string& ext,
+                                                   platform::LocalTimeOfDay (*clock)(),
+                                                   int taken_limit) {
+    bool taken = false;
+    platform::FileHandle file = platform::create_new_write(path, taken);
+    int taken_count = 1;
+    if (file != platform::no_file || !taken || taken_count >= taken_limit) return file;
+    name_loop(dir, prefix, ext, clock, [&](const std::string& name) {
+        if (path_exists(name)) return Verdict::draw_again;
+        file = platform::create_new_write(name, taken);
+        if (file != platform::no_file) {
+            path = name;
+            return Verdict::take;
+        }
+        return taken && ++taken_count < taken_limit ? Verdict::draw_again : Verdict::give_up;
+    });
+    return file;
+}
+
+// Creates the drawn name, drawing again while another process holds it.
+platform::FileHandle create_unique_file(std::string& path, const std::string& dir,
+                                        const std::string& prefix, const std::string& ext) {
+    return create_unique_file_with_clock(path, dir, prefix, ext, platform::local_time_of_day,
+                                         taken_name_attempts);
 }
 
 }  // namespace fsutil

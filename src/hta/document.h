@@ -19,9 +19,12 @@ struct HtaDocument {
     std::string path;                               // set before the first line is read
     platform::FileHandle file = platform::no_file;  // while the document is written
     bool opened = false;                            // a DEVICE line has opened it this run
-    std::string output;                             // bytes not yet written to file
-    double margin = 0;                              // print margin, inches
-    std::int16_t pitch = 0;                         // characters per inch
+    bool created = false;                           // this run created the file at path
+    bool damaged = false;      // the file cannot hold the whole report: never handed off
+    std::int64_t written = 0;  // bytes that have reached the file
+    std::string output;        // bytes not yet written to file
+    double margin = 0;         // print margin, inches
+    std::int16_t pitch = 0;    // characters per inch
     std::int16_t page_count = 0;
     std::int16_t lines_in_page = 0;
     std::int16_t column = 0;  // characters on the current output line
@@ -33,14 +36,26 @@ struct HtaDocument {
 
 // ---- Opening and closing ---------------------------------------------------
 
-// Creates the document at its path and writes the header; a second call in
-// one run does nothing. A document that cannot be created takes no writes,
-// while its counters still follow the print file.
+// Draws the document's name: a free name of eight characters with the
+// extension hta in the output directory. The file is made by open_document.
+void name_document(HtaDocument& document, const config::RunOptions& options);
+// Creates the document at its path, a name no file holds, and writes the
+// header; when another process takes that name first, the name is drawn again
+// (path follows). A document that cannot be created is damaged and takes no
+// writes, while its counters still follow the print file. A second call in
+// one run does nothing.
 void open_document(HtaDocument& document, const config::SessionContext& session,
                    const config::RunOptions& options);
+// Marks the document damaged: the report it holds is not whole (the print
+// file could not be read to its end), so nothing more is written to it.
+void mark_document_damaged(HtaDocument& document);
 // Writes the footer and closes the file: the one place the document is
-// closed. Harmless without a file.
+// closed. A damaged document is deleted instead (when that fails too, it is
+// left as it is). Harmless without a file.
 void close_document(HtaDocument& document);
+// True when this run created the document and wrote it whole: the only
+// document that may be handed off.
+bool document_is_whole(const HtaDocument& document);
 
 // ---- Body ---------------------------------------------------------------------
 

@@ -39,7 +39,7 @@ std::string header_text(const HtaDocument& document, const config::SessionContex
 constexpr std::size_t flush_block = 256 * 1024;
 
 // Appends bytes to the document; they reach the file in large blocks. Skipped
-// while the document has no file.
+// while the document has no file or is damaged.
 void document_write(HtaDocument& document, std::string_view bytes);
 // Appends count copies of unit (none when count is 0 or less).
 void document_write_repeated(HtaDocument& document, std::string_view unit, long long count);
@@ -47,7 +47,9 @@ void document_write_repeated(HtaDocument& document, std::string_view unit, long 
 void document_write_text(HtaDocument& document, std::string_view oem_text);
 // The same with the control bytes 0-31, 127 and 255 written as blanks.
 void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text);
-// Writes out what is buffered; a failed write is ignored and its bytes dropped.
+// Writes out what is buffered. A block whose write fails or falls short is
+// written once more, whole, from where it starts; when that fails too the
+// document is damaged.
 void document_flush(HtaDocument& document);
 // Flushes and closes the file if it is open.
 void document_close_file(HtaDocument& document);

@@ -1,4 +1,5 @@
-// The document's header and footer, and the number-to-text rule of the header.
+// The document's name, creation, header and footer, and the number-to-text
+// rule of the header.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <initializer_list>
 
 #include "config/run_options.h"
+#include "fsutil/files.h"
 #include "hta/charset.h"
 #include "hta/document_internal.h"
 
@@ -264,8 +266,19 @@ std::string header_text(const HtaDocument& document, const config::SessionContex
     return out;
 }
 
+// The document's name: no prefix, the extension hta, in the output directory.
+constexpr const char* document_prefix = "";
+constexpr const char* document_extension = "hta";
+
+void name_document(HtaDocument& document, const config::RunOptions& options) {
+    document.path =
+        fsutil::make_unique_name(options.output_dir, document_prefix, document_extension);
+}
+
 // A later DEVICE line would truncate the report written so far: only the
-// first call of a run does anything.
+// first call of a run does anything. The file is made only where no file is:
+// a run that drew the same name in the same clock tick must not cut this
+// run's document, nor this run theirs.
 void open_document(HtaDocument& document, const config::SessionContext& session,
                    const config::RunOptions& options) {
     if (document.opened) return;
@@ -273,13 +286,29 @@ void open_document(HtaDocument& document, const config::SessionContext& session,
     document.margin = 0.5;
     document.pitch = 10;
     document.page_count = 0;
-    document.file = platform::create_shared_write(document.path);
+    document.file = fsutil::create_unique_file(document.path, options.output_dir, document_prefix,
+                                               document_extension);
+    document.created = document.file != platform::no_file;
+    if (!document.created) document.damaged = true;
     document_write(document, header_text(document, session, options, platform::utc_now()));
 }
 
+void mark_document_damaged(HtaDocument& document) { document.damaged = true; }
+
+// A damaged document would print itself cut, or not at all (an empty one has
+// no script to close its window, and RERADA would wait on it for ever),
+// whenever anybody opened it: it is deleted, and when that fails nothing more
+// is tried.
 void close_document(HtaDocument& document) {
     document_write(document, "</PRE></BODY>\r\n\r\n</HTML>\r\n");
     document_close_file(document);
+    if (document.damaged && document.created) platform::delete_file(document.path);
+}
+
+// A path that names no file of this run may by then name another run's
+// report: only a document this run created is whole.
+bool document_is_whole(const HtaDocument& document) {
+    return document.created && !document.damaged;
 }
 
 }  // namespace hta

@@ -25,7 +25,7 @@ std::string handoff_command_line(const std::string& comspec, const std::string& 
 }
 
 void hand_off_document(const config::RunOptions& options, const hta::HtaDocument& document) {
-    if (options.show_document && document.page_count > 0)
+    if (options.show_document && document.page_count > 0 && hta::document_is_whole(document))
         run_and_wait(handoff_command_line(platform::get_env("COMSPEC"), document.path));
 }
 

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "console/status_box.h"
-#include "fsutil/files.h"
 #include "fsutil/line_reader.h"
 #include "printfile/interpreter_internal.h"
 
@@ -57,7 +56,7 @@ void handle_line(LineKind kind, std::string_view line, const config::SessionCont
 // The name is drawn before the first line is read; the DEVICE line creates the file.
 void interpret_print_file(const config::SessionContext& session, const config::RunOptions& options,
                           hta::HtaDocument& document, console::Console& console) {
-    document.path = fsutil::make_unique_name(options.output_dir, "", "hta");
+    hta::name_document(document, options);
     console::open_status_box(console, session);
 
     // A print file that cannot be opened reads as an empty one.
@@ -76,6 +75,8 @@ void interpret_print_file(const config::SessionContext& session, const config::R
         handle_line(kind, line, session, options, document, last_column);
         console::show_progress(console, document.page_count, document.lines_in_page);
     }
+    // A read error is not the end of the report: the document lacks its rest.
+    if (reader.failed) hta::mark_document_damaged(document);
     fsutil::close_line_reader(reader);
 
     console::close_status_box(console, session);

@@ -15,6 +15,8 @@ browser, script and install tests and the benchmarks.
   expands from each run's environment: the toolkit sets ZALPRINT_COMSPEC (an
   empty value leaves the program's COMSPEC empty, as unset). A run that hands
   on through wine's own command interpreter gives WINE_CMD.
+- Runs released together: several programs started at one common instant,
+  so that they meet in one tick of the clock.
 - A document read back and split into head (up to its <BODY><PRE> line) and
   body (up to the footer).
 """
@@ -22,11 +24,14 @@ browser, script and install tests and the benchmarks.
 import dataclasses
 import hashlib
 import os
+import re
 import shlex
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
+import time
 from typing import Dict, List, Optional
 
 RECORDER_LOG = "ZALPRINT_RECORDER_LOG"  # the file the recorder appends its line to
@@ -143,6 +148,15 @@ def split_document(raw: bytes) -> Document:
     return Document(raw, head, body, footed and raw.startswith(HEADER_START))
 
 
+DESCRIPTION = re.compile(rb"(  <META NAME='description' CONTENT=')[^'\r\n]*(')")
+
+
+def without_time_stamp(raw: bytes) -> bytes:
+    """A document with the time stamp of its description line blanked out: two
+    runs of one report compare equal byte for byte in this form."""
+    return DESCRIPTION.sub(rb"\1<time stamp>\2", raw, count=1)
+
+
 def read_document(path: str) -> Document:
     with open(path, "rb") as f:
         return split_document(f.read())
@@ -198,6 +212,63 @@ def run(argv: List[str], env: Dict[str, str], cwd: str, timeout: float) -> Resul
         os.killpg(proc.pid, signal.SIGKILL)
         out, err = proc.communicate()
         return Result(None, out, err, True)
+
+
+# Waits until the instant given as its first argument (seconds since the
+# epoch), then becomes the program of the remaining arguments. It sleeps until
+# just before the instant and spins for the last moment, so that runs started
+# together leave within a fraction of a millisecond of each other.
+RELEASE_WAITER = """
+import os, sys, time
+instant = float(sys.argv[1])
+while instant - time.time() > 0.003:
+    time.sleep(min(0.05, instant - time.time() - 0.003))
+while time.time() < instant:
+    pass
+os.execv(sys.argv[2], sys.argv[2:])
+"""
+
+
+@dataclasses.dataclass
+class Launch:
+    """One program of a group released together: its argv, environment and folder."""
+
+    argv: List[str]
+    env: Dict[str, str]
+    cwd: str
+
+
+def run_together(launches: List[Launch], timeout: float, lead: float = 1.5) -> List[Result]:
+    """Starts every launch at once, each held until one common instant lead
+    seconds from now, and waits for all of them; a run still going at the
+    timeout is killed with its session. The results in the order given."""
+    instant = time.time() + lead
+    procs = []
+    for launch in launches:
+        out, err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+        argv = [launch.argv[0] if os.path.isabs(launch.argv[0])
+                else shutil.which(launch.argv[0]) or launch.argv[0]] + launch.argv[1:]
+        proc = subprocess.Popen([sys.executable, "-c", RELEASE_WAITER, repr(instant)] + argv,
+                                env=launch.env, cwd=launch.cwd, stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=err, start_new_session=True)
+        procs.append((proc, out, err))
+    deadline = instant + timeout
+    results = []
+    for proc, out, err in procs:
+        timed_out = False
+        try:
+            proc.wait(timeout=max(0.1, deadline - time.time()))
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            timed_out = True
+        out.seek(0)
+        err.seek(0)
+        results.append(Result(None if timed_out else proc.returncode, out.read(), err.read(),
+                              timed_out))
+        out.close()
+        err.close()
+    return results
 
 
 # ---- the suite folder -------------------------------------------------------------
@@ -280,6 +351,10 @@ class SuiteFolder:
         env["ZALEXE"] = self.path("exe") + "\\"
         env[RECORDER_LOG] = suite_path(self.log(), self.wine) if self.wine else self.log()
         return with_comspec(env, comspec, self.wine)
+
+    def launch(self, program: str, env: Dict[str, str]) -> Launch:
+        """A run of the program without a console in the "cwd" role, for run_together."""
+        return Launch(command(program, wine=self.wine), env, self.local("cwd"))
 
     def run(self, program: str, env: Dict[str, str], console: bool = False,
             timeout: float = 300, user: Optional[int] = None) -> Result:

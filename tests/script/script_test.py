@@ -6,7 +6,9 @@ cmd.exe (COMSPEC, given as the toolkit gives it under wine) and a RERADA.cmd fou
 path (WINEPATH) that logs the first argument it gets. For an output folder
 holding each character that the command interpreter acts on outside double
 quotes, and a blank, RERADA must get the document's full path, and the run
-must leave nothing else behind (an unquoted ">" would make a file).
+must leave nothing else behind (an unquoted ">" would make a file); where the
+folder's name cannot stand on Windows ("<", ">", "|") no document is made and
+nothing is handed off.
 
 page-setup: the script of a document that zalprint.exe made runs in wine's
 JScript under cscript, as a browser runs it: each SCRIPT block of the head
@@ -115,8 +117,8 @@ def page_setup(wine_program, work):
 # ---- the hand-off --------------------------------------------------------------
 
 # One output folder per character. "<", ">" and "|" cannot stand in a Windows
-# file name, so no document is made there, but the hand-off still runs with its
-# path.
+# file name, so no document is made there, and nothing is handed off: RERADA
+# would be handed a path that names no file of this run.
 HANDOFF_FOLDERS = {
     " ": "Els meus informes", "&": "R&D", "|": "Vendes|Compres", "<": "Menys<Mes",
     ">": "Mes>Menys", "^": "A^B", ",": "Vendes,Compres", ";": "Vendes;Compres",
@@ -146,10 +148,9 @@ def test_handoff(zalprint, wine_program, work):
             errors.append(str(failure))
         log = suite.local("bin/rerada.log")
         got = open(log, "rb").read().decode("cp850") if os.path.exists(log) else ""
-        if char in "<>|":  # no such folder on Windows: the path names no file
-            pattern = re.escape("[" + suite.path("out") + "\\") + r"[0-9A-Z]{8}\.hta\]\r\n"
-            if not re.fullmatch(pattern, got):
-                errors.append(f"RERADA got {got!r}, want the path of a document in {folder}")
+        if char in "<>|":  # no such folder on Windows: no document, no hand-off
+            if got:
+                errors.append(f"RERADA got {got!r}, want no hand-off: no document was made")
         elif document is None:
             errors.append("no document")
         else:

@@ -45,6 +45,18 @@ inline SplitDocument split_document(const std::string& bytes) {
     return doc;
 }
 
+// A document with the time stamp of its description line blanked out: two
+// runs of one report compare equal byte for byte in this form.
+inline std::string without_time_stamp(const std::string& bytes) {
+    static const std::string line_start = "  <META NAME='description' CONTENT='";
+    const std::size_t at = bytes.find(line_start);
+    if (at == std::string::npos) return bytes;
+    const std::size_t from = at + line_start.size();
+    const std::size_t end = bytes.find('\'', from);
+    if (end == std::string::npos) return bytes;
+    return bytes.substr(0, from) + "<time stamp>" + bytes.substr(end);
+}
+
 // The programs a recorder log holds, in the order they were started: each one's
 // words, its own name first.
 inline std::vector<std::vector<std::string>> recorded_calls(const fs::path& log) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/window_stack_internal.h"
+#include "platform/platform_internal.h"
 #include "support/files.h"
 #include "support/screen.h"
 #include "support/suite.h"
@@ -285,6 +286,52 @@ TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
             EXPECT_EQ(read_bytes(file), window_stack_header(42) + pushed.substr(4));
         else
             EXPECT_EQ(read_bytes(file), at_pop);
+    }
+}
+
+// The status box's push moves a stack's end from below 65,536 to above it,
+// and its pop back: a header written only in part would hold the low bytes of
+// one end beside the high bytes of the other. A header write that falls short
+// is written again whole, at the push and at the pop.
+TEST(ConsoleWindowStack, AHeaderWriteThatFallsShortIsWrittenAgainWhole) {
+    using platform::seam::Call;
+    using platform::seam::Failure;
+    using platform::seam::Fault;
+    std::vector<std::string> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back(window_record(1, 1, 1, 1, 99, 99, std::string(2 * 99 * 99, 'x')));
+    records.push_back(window_record(1, 1, 1, 1, 96, 34, std::string(2 * 96 * 34, 'y')));
+    const std::string foreign = window_stack_file(records);
+    const std::uint32_t end = static_cast<std::uint32_t>(foreign.size() + 1);
+    ASSERT_LT(end, 65536u);
+    ASSERT_GE(end + 115, 65536u);
+    struct Case {
+        const char* name;
+        Fault at_push, at_pop;  // the push writes its record, then the header; the pop the header
+    };
+    const Case cases[] = {
+        {"at the push", {Call::write, 2, false, Failure::short_io}, {}},
+        {"at the pop", {}, {Call::write, 1, false, Failure::short_io}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        TempFolder dir;
+        const auto file = dir.dir / "WinPush.tmp";
+        write_bytes(file, foreign);
+        console::Console c = open_screen(25, 80, 7, 9);
+        paint_screen();
+        platform::seam::set_fault(t.at_push);
+        console::push_window(c, dir.path(), 23, 34, 25, 48);
+        platform::seam::clear_fault();
+        const std::string pushed = read_bytes(file);
+        EXPECT_EQ(pushed.substr(0, 4), window_stack_header(end + 115));
+        EXPECT_EQ(pushed.size(), foreign.size() + 115);
+        platform::seam::set_fault(t.at_pop);
+        console::pop_window(c, dir.path());
+        platform::seam::clear_fault();
+        const std::string popped = read_bytes(file);
+        EXPECT_EQ(popped.substr(0, 4), window_stack_header(end));
+        EXPECT_TRUE(popped.compare(0, foreign.size(), foreign) == 0);
     }
 }
 

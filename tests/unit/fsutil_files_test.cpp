@@ -176,6 +176,62 @@ TEST(UniqueName, AClockThatStandsStillDoesNotHoldTheRun) {
     EXPECT_FALSE(fs::exists(folder.dir / name.substr(folder.path().size())));
 }
 
+// The creation of a drawn name, when another process may have taken it since
+// it was drawn. The clock stands still, so a redraw cannot rely on it moving.
+TEST(UniqueFile, CreatesOnlyAFreeNameAndDrawsAgainWhileItIsTaken) {
+    enum class There { nothing, another_runs_file, folder, missing_folder };
+    struct Case {
+        There there;
+        bool created, same_name;
+    };
+    const Case cases[] = {
+        {There::nothing, true, true},
+        {There::another_runs_file, true, false},
+        {There::folder, true, false},
+        {There::missing_folder, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.there));
+        TempFolder folder;
+        const std::string dir =
+            folder.path() + (c.there == There::missing_folder ? "missing\\" : "");
+        const std::string drawn =
+            fsutil::unique_name_candidate(dir, "", "hta", fsutil::seed_from_time(9, 0, 0, 0));
+        const fs::path drawn_file = folder.dir / drawn.substr(folder.path().size());
+        if (c.there == There::another_runs_file) zaltest::write_bytes(drawn_file, "theirs");
+        if (c.there == There::folder) fs::create_directory(drawn_file);
+        std::string path = drawn;
+        const platform::FileHandle file = fsutil::create_unique_file_with_clock(
+            path, dir, "", "hta", frozen_clock, fsutil::taken_name_attempts);
+        EXPECT_EQ(file != platform::no_file, c.created);
+        platform::close_file(file);
+        EXPECT_EQ(path == drawn, c.same_name) << path;
+        if (c.there == There::another_runs_file) {
+            EXPECT_EQ(zaltest::read_bytes(drawn_file), "theirs");
+        }
+        if (c.created) {
+            EXPECT_EQ(path.size(), drawn.size());
+            EXPECT_TRUE(fs::is_regular_file(folder.dir / path.substr(folder.path().size())));
+            EXPECT_EQ(zaltest::read_bytes(folder.dir / path.substr(folder.path().size())), "");
+        }
+        if (c.there == There::missing_folder) {
+            EXPECT_TRUE(fs::is_empty(folder.dir));
+        }
+    }
+}
+
+TEST(UniqueFile, GivesUpWhenTheNameStaysTaken) {
+    TempFolder folder;
+    const std::string drawn =
+        fsutil::unique_name_candidate(folder.path(), "", "hta", fsutil::seed_from_time(9, 0, 0, 0));
+    fs::create_directory(folder.dir / drawn.substr(folder.path().size()));
+    std::string path = drawn;
+    EXPECT_EQ(
+        fsutil::create_unique_file_with_clock(path, folder.path(), "", "hta", frozen_clock, 5),
+        platform::no_file);
+    EXPECT_EQ(zaltest::entry_names(folder.dir).size(), 1u);
+}
+
 TEST(DirectoryPath, AttemptsEachPrefixEndingBeforeABackslash) {
     using List = std::vector<std::string>;
     struct Case {

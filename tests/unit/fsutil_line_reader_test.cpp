@@ -8,6 +8,7 @@
 
 #include "fsutil/line_reader.h"
 #include "fsutil/line_reader_internal.h"
+#include "platform/platform_internal.h"
 #include "support/files.h"
 
 namespace {
@@ -134,5 +135,42 @@ TEST(LineReader, EndStaysEndOnFurtherReads) {
     EXPECT_FALSE(fsutil::read_line(reader, line));
     fsutil::close_line_reader(reader);
 }
+
+#ifndef _WIN32
+// A read error ends the file as its end does, but says so: the lines before
+// it were read, and the file was not read whole.
+TEST(LineReader, TellsAReadErrorFromTheEnd) {
+    using platform::seam::Call;
+    using platform::seam::Failure;
+    TempFolder folder;
+    const std::string path = folder.path() + "lines.txt";
+    zaltest::write_bytes(folder.dir / "lines.txt",
+                         "a\r\nb\r\nc\x1A"
+                         "d\r\n");
+    struct Case {
+        platform::seam::Fault fault;
+        std::vector<std::string> lines;
+        bool failed;
+    };
+    const Case cases[] = {
+        {{}, {"a", "b", "c"}, false},
+        {{Call::read, 1, false, Failure::short_io}, {"a", "b", "c"}, false},
+        {{Call::read, 2, false, Failure::fail}, {"a", "b"}, true},
+        {{Call::read, 1, true, Failure::fail}, {}, true},
+    };
+    for (const Case& c : cases) {
+        fsutil::LineReader reader;
+        fsutil::open_line_reader_blocks(reader, path, 4);
+        platform::seam::set_fault(c.fault);
+        std::vector<std::string> lines;
+        std::string line;
+        while (fsutil::read_line(reader, line)) lines.push_back(line);
+        platform::seam::clear_fault();
+        EXPECT_EQ(lines, c.lines) << c.fault.at;
+        EXPECT_EQ(reader.failed, c.failed) << c.fault.at;
+        fsutil::close_line_reader(reader);
+    }
+}
+#endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "hta/document_internal.h"
 #include "hta_test_support.h"
+#include "platform/platform_internal.h"
 #include "support/files.h"
 #include "support/suite.h"
 

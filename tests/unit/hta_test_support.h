@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "config/run_options.h"
@@ -26,12 +27,16 @@ struct DocumentFixture : testing::Test {
         session.title = "  Factures ";
         session.operator_name = "Anna";
         options.show_document = false;
+        options.output_dir = folder.path();  // where a taken name is drawn again
         document.path = folder.suite_path("AB12CD34.hta");
     }
     ~DocumentFixture() override { hta::document_close_file(document); }
 
-    // Opens the document as a DEVICE line does and notes where the body starts.
+    // Opens the document as a DEVICE line does and notes where the body starts;
+    // the file of an earlier open goes first, so that the name is free again.
     void open() {
+        std::error_code ignored;
+        std::filesystem::remove(folder.dir / "AB12CD34.hta", ignored);
         hta::open_document(document, session, options);
         header_size = document.output.size();
     }

@@ -9,6 +9,7 @@
 
 #include "hta_test_support.h"
 #include "main/main_sequence_internal.h"
+#include "platform/platform_internal.h"
 #include "support/files.h"
 #include "support/suite.h"
 
@@ -78,6 +79,11 @@ struct HandoffRun : htatest::DocumentFixture {
 
     HandoffRun() { zaltest::write_recorder(comspec, log, copy); }
 
+    // Closes the document and hands it off, as the main sequence does.
+    void close_and_hand_off() {
+        hta::close_document(document);
+        mainseq::hand_off_document(options, document);
+    }
     // What the recorder saw when the document at path was handed to RERADA.
     std::vector<std::vector<std::string>> handed(const std::string& path) const {
         return {{comspec.string(), "/C", "RERADA", path}};
@@ -122,15 +128,133 @@ TEST_F(HandoffRun, GetsTheWholeClosedDocumentAtAPathWithBlanks) {
     EXPECT_EQ(final_bytes.substr(final_bytes.size() - footer.size()), footer);
 }
 
-TEST_F(HandoffRun, RunsEvenWithoutADocumentFile) {
-    document.path = folder.suite_path("missing\\AB12CD34.hta");
+// The hand-off names a file only this run made: a path that names no file
+// of this run may name another run's report by the time of the hand-off.
+TEST_F(HandoffRun, OnlyADocumentThisRunCreatedIsHandedOff) {
     options.show_document = true;
-    hta::start_page(document);  // a PAGE line but no DEVICE line
-    hta::close_document(document);
-    mainseq::hand_off_document(options, document);
-    EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
+    // A PAGE line but no DEVICE line, and another run's report at the drawn name.
+    zaltest::write_bytes(folder.dir / "AB12CD34.hta", "another run's report");
+    hta::start_page(document);
+    close_and_hand_off();
+    EXPECT_EQ(zaltest::recorded_calls(log), std::vector<std::vector<std::string>>{});
+    EXPECT_EQ(file_bytes(), "another run's report");
+
+    // A DEVICE line whose document cannot be created: its folder is missing.
+    hta::HtaDocument fresh;
+    fresh.path = folder.suite_path("missing\\AB12CD34.hta");
+    document = fresh;
+    options.output_dir = folder.suite_path("missing") + "\\";
+    hta::open_document(document, session, options);
+    hta::start_page(document);
+    close_and_hand_off();
+    EXPECT_EQ(zaltest::recorded_calls(log), std::vector<std::vector<std::string>>{});
+    EXPECT_FALSE(fs::exists(folder.dir / "missing"));
 }
 
+// Another run took the drawn name between the existence test and the
+// creation: this run's document goes to a name of its own.
+TEST_F(HandoffRun, ANameTakenMeanwhileIsDrawnAgain) {
+    options.show_document = true;
+    zaltest::write_bytes(folder.dir / "AB12CD34.hta", "another run's report");
+    hta::open_document(document, session, options);
+    hta::start_page(document);
+    close_and_hand_off();
+    EXPECT_EQ(file_bytes(), "another run's report");
+    ASSERT_NE(document.path, folder.suite_path("AB12CD34.hta"));
+    EXPECT_EQ(document.path.substr(0, options.output_dir.size()), options.output_dir);
+    EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
+    const std::string own = zaltest::read_bytes(copy);
+    EXPECT_TRUE(zaltest::split_document(own).complete);
+}
+
+using platform::seam::Call;
+using platform::seam::Failure;
+using platform::seam::Fault;
+
+// A shown report of about 1.3 MB: its writes reach the file in several blocks.
+void write_long_report(hta::HtaDocument& document) {
+    hta::start_page(document);
+    hta::document_write_repeated(document, "Linia de l'informe 0123456789\r\n", 42000);
+}
+
+// Writes the long report into a fresh document at the fixture's path with a
+// fault planned from its opening on, and closes it; the document's writes.
+long long write_with_fault(HandoffRun& run, const Fault& fault, bool read_error = false) {
+    fs::remove(run.log);
+    hta::HtaDocument fresh;
+    fresh.path = run.document.path;
+    run.document = fresh;
+    run.open();
+    platform::seam::set_fault(fault);
+    write_long_report(run.document);
+    if (read_error) hta::mark_document_damaged(run.document);
+    run.close_and_hand_off();
+    const long long writes = platform::seam::call_count(Call::write);
+    platform::seam::clear_fault();
+    return writes;
+}
+
+TEST_F(HandoffRun, AWriteThatFailsOnceIsWrittenAgainWholeAndInPlace) {
+    options.show_document = true;
+    const long long writes = write_with_fault(*this, Fault{});
+    const std::string whole = zaltest::without_time_stamp(file_bytes());
+    ASSERT_GT(whole.size(), 4 * hta::flush_block);
+    ASSERT_GE(writes, 5);
+    const Fault faults[] = {
+        {Call::write, 1, false, Failure::fail},
+        {Call::write, 1, false, Failure::short_io},
+        {Call::write, 3, false, Failure::short_io},
+        {Call::write, writes, false, Failure::short_io},  // the last block, with the footer
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE("write " + std::to_string(fault.at) +
+                     (fault.failure == Failure::short_io ? " short" : " fails"));
+        write_with_fault(*this, fault);
+        const std::string got = zaltest::without_time_stamp(file_bytes());
+        EXPECT_TRUE(got == whole) << got.size() << " bytes, want the " << whole.size()
+                                  << " of the fault-free document";
+        EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
+    }
+}
+
+// A damaged document would print itself cut: it is deleted, never handed
+// off, and takes no write after the one that failed twice.
+TEST_F(HandoffRun, ADamagedDocumentIsDeletedAndNeverHandedOff) {
+    options.show_document = true;
+    const long long writes = write_with_fault(*this, Fault{});
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool read_error;
+        long long writes;  // the document's writes, -1: not checked
+    };
+    const Case cases[] = {
+        {"the first write fails twice", {Call::write, 1, true, Failure::fail}, false, 2},
+        {"a middle write falls short twice", {Call::write, 3, true, Failure::short_io}, false, 4},
+        {"the last write fails twice",
+         {Call::write, writes, true, Failure::fail},
+         false,
+         writes + 1},
+        {"the print file could not be read to its end", {}, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long seen = write_with_fault(*this, c.fault, c.read_error);
+        EXPECT_FALSE(fs::exists(folder.dir / "AB12CD34.hta"));
+        EXPECT_EQ(zaltest::recorded_calls(log), std::vector<std::vector<std::string>>{});
+        if (c.writes >= 0) {
+            EXPECT_EQ(seen, c.writes);
+        }
+    }
+}
+
+// When the damaged document cannot be deleted either, nothing more is tried.
+TEST_F(HandoffRun, ADamagedDocumentThatCannotBeDeletedIsLeftAlone) {
+    options.show_document = true;
+    write_with_fault(*this, Fault{Call::remove, 1, true, Failure::fail}, true);
+    EXPECT_EQ(zaltest::recorded_calls(log), std::vector<std::vector<std::string>>{});
+    EXPECT_TRUE(fs::exists(folder.dir / "AB12CD34.hta"));
+}
 // A programs folder whose path is longer than 256 characters and holds a
 // blank, with a recorder named ZIRIDU.
 struct RecorderFolder {

@@ -4,17 +4,21 @@
 // reaches. After each run: the run returned 0, no file is left open, the
 // caller's screen, cursor and console modes are as before, the other
 // program's record in WinPush.tmp is there byte for byte, nothing but the
-// run's own files was written, and the document is complete unless the fault
-// hit the document itself.
+// run's own files was written, every document left behind or handed off is
+// the fault-free run's byte for byte (time stamp aside), and a whole document
+// is handed off exactly once.
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fsutil/line_reader.h"
+#include "hta/document_internal.h"
 #include "main/main_sequence.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -36,13 +40,15 @@ std::string other_program_stack() {
     return zaltest::window_stack_file({zaltest::window_record(5, 7, 2, 2, 3, 5, cells)});
 }
 
-// A long print file: 40 pages of 60 lines, styles and fills on the way.
+// A long print file: 160 pages of 60 lines, each line with a fill leader,
+// styles on the way. It spans several read blocks of the print file, and its
+// report several write blocks of the document.
 std::string long_print_file() {
     std::string text = "DEVICE P\r\n";
-    for (int page = 1; page <= 40; ++page) {
+    for (int page = 1; page <= 160; ++page) {
         text += "PAGE " + std::to_string(page) + "\r\n*E\r\n";
         for (int line = 1; line <= 60; ++line) {
-            if (line % 10 == 0) text += "JUS N 60 \\.\\\r\n";
+            text += "JUS N 90 \\.\\\r\n";
             text += "3,Line " + std::to_string(line) + " of page " + std::to_string(page) +
                     " \x82\x87 & <b>,1\r\n";
         }
@@ -56,7 +62,8 @@ std::string long_print_file() {
 // holding another program's record.
 struct Suite {
     std::string print_file;
-    bool other_record = true;  // WinPush.tmp holds another program's record
+    bool other_record = true;        // WinPush.tmp holds another program's record
+    std::size_t least_document = 0;  // the fault-free document is longer than this
     zaltest::TempFolder root{"zal_faults"};
 
     fs::path temp() const { return root.dir / "suite"; }
@@ -134,10 +141,31 @@ bool ends_with(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The documents a run handed to RERADA, as paths relative to the suite's root.
+std::vector<std::string> handed_off(const Outcome& run, const Suite& suite) {
+    const std::string marker = " /C RERADA ";
+    const std::string root = suite.root.dir.string() + "/";
+    std::vector<std::string> found;
+    for (const std::string& command : run.started) {
+        const std::size_t at = command.find(marker);
+        if (at == std::string::npos) continue;
+        std::string path = command.substr(at + marker.size());
+        std::string tidy;
+        for (char c : path) {
+            if (c == '\\') c = '/';
+            if (c != '/' || tidy.empty() || tidy.back() != '/') tidy += c;
+        }
+        path = tidy;
+        found.push_back(path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path);
+    }
+    return found;
+}
+
 // The first rule a faulted run broke, empty when it held.
-std::string judge(const std::map<std::string, std::string>& before, const Outcome& base,
-                  const Outcome& run, const std::vector<platform::Cell>& caller_screen,
-                  bool from_then_on) {
+std::string judge(const Suite& suite, const std::map<std::string, std::string>& before,
+                  const Outcome& base, const Outcome& run,
+                  const std::vector<platform::Cell>& caller_screen, const Fault& fault) {
+    const bool from_then_on = fault.from_then_on;
     if (run.exit_code != 0) return "exit code " + std::to_string(run.exit_code);
     if (!run.open_paths.empty()) return "left open: " + run.open_paths.front();
     if (!zaltest::same_cells(run.screen, caller_screen)) return "the caller's screen changed";
@@ -196,24 +224,44 @@ std::string judge(const std::map<std::string, std::string>& before, const Outcom
     for (const auto& [name, bytes] : before)
         if (!run.files.count(name)) return "a file of the suite is gone: " + name;
 
+    // A report is printed whole or not at all: every document left behind or
+    // handed off is the fault-free run's, time stamp aside. A fault in an
+    // option file may change the options, and with them the header and the
+    // lines that mail delivery leaves out: such a document is whole. A whole
+    // document is handed off exactly once.
     const std::vector<std::string> docs = documents(run.files);
     if (docs.size() > 1) return "more than one document";
-    // A fault in an option file may change the options, and with them the body.
     bool hit_document = false, hit_print_file = false, hit_options = false;
     for (const std::string& path : run.fault_paths) {
         if (ends_with(path, ".hta") || path.find("/docs") != std::string::npos) hit_document = true;
         if (ends_with(path, "zalprint.tmp")) hit_print_file = true;
         if (ends_with(path, ".ini") || ends_with(path, ".INI")) hit_options = true;
     }
-    if (hit_document) return {};
-    // The body is what a fault outside the document must not change.
-    const zaltest::SplitDocument base_document =
-        zaltest::split_document(base.files.at(documents(base.files).front()));
-    if (docs.empty()) return hit_print_file ? std::string() : "no document";
-    const zaltest::SplitDocument document = zaltest::split_document(run.files.at(docs.front()));
-    if (!document.complete) return "the document is incomplete";
-    if (!hit_print_file && !hit_options && document.body != base_document.body)
-        return "the document's body differs";
+    const std::string& base_document = base.files.at(documents(base.files).front());
+    for (const std::string& doc : docs) {
+        const std::string& bytes = run.files.at(doc);
+        if (hit_options) {
+            if (!zaltest::split_document(bytes).complete)
+                return "the document is not whole: " + doc;
+        } else if (zaltest::without_time_stamp(bytes) !=
+                   zaltest::without_time_stamp(base_document)) {
+            return "the document differs from the fault-free one: " + std::to_string(bytes.size()) +
+                   " bytes, want " + std::to_string(base_document.size());
+        }
+    }
+    const std::vector<std::string> handed = handed_off(run, suite);
+    if (handed.size() > 1) return "the document was handed off more than once";
+    for (const std::string& path : handed)
+        if (std::find(docs.begin(), docs.end(), path) == docs.end())
+            return "handed off a document that is not there: " + path;
+    const bool can_start = fault.call != Call::process;
+    if (!docs.empty() && handed.empty() && can_start) return "a whole document was not handed off";
+    if (docs.empty() && !hit_document && !hit_print_file) return "no document";
+    // The mail program runs whatever became of the document.
+    if (can_start && !hit_options &&
+        std::none_of(run.started.begin(), run.started.end(),
+                     [](const std::string& c) { return ends_with(c, "ZIRIDU"); }))
+        return "the mail program did not run";
     return {};
 }
 
@@ -225,9 +273,10 @@ void sweep(const Suite& suite, long long& tried, long long& held) {
     suite.make();
     const std::map<std::string, std::string> before = zaltest::file_tree(suite.root.dir);
     const Outcome base = run_once(suite, Fault{});
-    ASSERT_EQ(judge(before, base, base, caller_screen, false), "");
+    ASSERT_EQ(judge(suite, before, base, base, caller_screen, Fault{}), "");
     ASSERT_EQ(documents(base.files).size(), 1u);
     ASSERT_EQ(base.started.size(), 2u) << "the hand-off and the mail program";
+    ASSERT_GT(base.files.at(documents(base.files).front()).size(), suite.least_document);
     std::printf("calls of a run:");
     for (int k = 0; k < platform::seam::call_kinds; ++k)
         std::printf(" %s %lld", platform::seam::call_name(static_cast<Call>(k)), base.counts[k]);
@@ -243,7 +292,7 @@ void sweep(const Suite& suite, long long& tried, long long& held) {
                     const Fault fault{call, at, from_then_on, failure};
                     const Outcome run = run_once(suite, fault);
                     const std::string problem =
-                        judge(before, base, run, caller_screen, from_then_on);
+                        judge(suite, before, base, run, caller_screen, fault);
                     ++tried;
                     if (problem.empty()) {
                         ++held;
@@ -272,7 +321,11 @@ TEST(RunFaults, EveryFaultAtEveryCallIsSurvived) {
     long long tried = 0, held = 0;
     const std::string example = zaltest::read_bytes(zaltest::example_suite_dir() / "zalprint.tmp");
     ASSERT_FALSE(example.empty());
-    const Suite suites[] = {{example, true}, {long_print_file(), true}, {example, false}};
+    // The long report spans several read blocks and several document blocks.
+    const std::string long_file = long_print_file();
+    ASSERT_GT(long_file.size(), 3 * fsutil::line_block_size);
+    const Suite suites[] = {
+        {example, true}, {long_file, true, 3 * hta::flush_block}, {example, false}};
     for (const Suite& suite : suites) {
         SuiteEnvironment environment(suite);
         sweep(suite, tried, held);
