@@ -40,8 +40,6 @@ bool write_file(FileHandle file, const void* data, std::size_t size);
 bool seek_file(FileHandle file, std::int64_t offset);
 // The file's length in bytes, -1 on error.
 std::int64_t file_size(FileHandle file);
-// Makes the file end at the current file position.
-bool set_file_end(FileHandle file);
 // Closes the file; no_file is ignored.
 void close_file(FileHandle file);
 // Deletes a file.
