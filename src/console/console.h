@@ -45,16 +45,26 @@ struct ActiveWindow {
     std::int16_t open_count = 0;
 };
 
-// The status box's last write of its progress text: the counts it showed,
-// where, in which colour, and whether it stayed on its row (no wrap, no
-// scroll). The text follows from the counts alone, so the same counts at the
-// same place would write the same cells again.
-struct ProgressMemo {
-    bool kept = false;  // the last write stayed on its row: the fields below hold it
+// One progress text of the status box: the counts it shows, its length, and
+// the place and colour of its write. The text follows from the counts alone.
+struct ProgressText {
     std::int16_t pages = 0, lines = 0;
     int length = 0;  // characters of the text
     int row = 0, column = 0;
     std::uint16_t attribute = 0;
+};
+
+// The status box's progress text between refreshes: the last text written,
+// whether that write stayed on its row (no wrap, no scroll: its cells still
+// hold it), the clock at that write, and the latest text that was recorded
+// but not written yet.
+struct ProgressMemo {
+    bool written = false;  // a text was written since the box opened: shown holds it
+    bool kept = false;     // that write stayed on its row
+    ProgressText shown;
+    std::uint64_t written_at = 0;  // platform::monotonic_ms at that write
+    bool waiting = false;          // recorded holds a text not written yet
+    ProgressText recorded;
 };
 
 // What one push of this run saved, kept until its pop: the pop restores the

@@ -1,7 +1,8 @@
 // The status box: pages started and lines of the current page, in a framed
 // box at rows 23-25, columns 34-48, over a saved screen region. The progress
-// text is formatted in place and written only when writing it would change
-// the screen.
+// text is formatted in place and reaches the console at a human rate: the
+// counts of a refresh are recorded, and written when the last write is old
+// enough or when the screen would otherwise come out different.
 #include <cstring>
 
 #include "console/status_box_internal.h"
@@ -40,6 +41,54 @@ std::size_t put_progress_text(char* out, std::int16_t pages, std::int16_t lines)
     return at + put_right_aligned(out + at, lines, 3);
 }
 
+// The shortest time between two writes of the progress text: people read a
+// counter a few times a second, and a console write under wine costs a round
+// trip between processes.
+constexpr std::uint64_t progress_interval_ms = 50;
+
+// True when two texts would write the same cells: the same counts at the same
+// place in the same colour.
+bool same_text(const ProgressText& a, const ProgressText& b) {
+    return a.pages == b.pages && a.lines == b.lines && a.row == b.row && a.column == b.column &&
+           a.attribute == b.attribute;
+}
+
+// True when writing later over earlier's cells leaves nothing of earlier on the
+// screen: the same place, and at least as long.
+bool covers(const ProgressText& later, const ProgressText& earlier) {
+    return later.row == earlier.row && later.column == earlier.column &&
+           later.length >= earlier.length;
+}
+
+// Writes the waiting text at its own place in its own colour. It fits its
+// row, so the write neither wraps nor scrolls; the cursor, the current colour
+// and the pending scroll are left as they were.
+void write_waiting(Console& console) {
+    ProgressMemo& memo = console.progress;
+    const ProgressText& t = memo.recorded;
+    ScreenState& s = console.screen;
+    const int row = s.cursor_row, column = s.cursor_column;
+    const bool pending_scroll = s.pending_scroll, cursor_dirty = s.cursor_dirty;
+    const std::uint16_t attribute = s.attribute;
+    const bool attribute_dirty = s.attribute_dirty;
+    s.cursor_row = t.row;
+    s.cursor_column = t.column;
+    s.pending_scroll = false;
+    s.attribute = t.attribute;
+    char text[progress_capacity];
+    console_write(console, std::string_view(text, put_progress_text(text, t.pages, t.lines)));
+    s.cursor_row = row;
+    s.cursor_column = column;
+    s.pending_scroll = pending_scroll;
+    s.cursor_dirty = cursor_dirty;
+    s.attribute = attribute;
+    s.attribute_dirty = attribute_dirty;
+    memo.shown = t;
+    memo.kept = true;
+    memo.written = true;
+    memo.waiting = false;
+}
+
 }  // namespace
 
 // The progress text: pages right-aligned in 5, " / ", lines right-aligned in 3.
@@ -59,34 +108,47 @@ void open_status_box(Console& console, const config::SessionContext& session) {
     set_colour(console, session.colours, "-");
 }
 
-// Rewrites the progress text. When the last write showed the same counts at
-// the same place in the same colour and stayed on its row, the cells already
-// hold this text: only the cursor is moved to where the write would leave it.
+// Where a write would leave the cells just as they are (the same text at the
+// same place in the same colour over its own cells), only the cursor moves.
+// Otherwise a text that fits its row waits while the last write is recent;
+// a text that wraps or scrolls is written at once, as the screen outside the
+// box depends on it.
 void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
+    if (!console.screen.attached) return;  // no console: nothing is shown
     locate_in_window(console, 1, 2);
     const ScreenState& s = console.screen;
-    const int row = s.cursor_row, column = s.cursor_column;
     ProgressMemo& memo = console.progress;
-    if (memo.kept && memo.pages == pages && memo.lines == lines && memo.row == row &&
-        memo.column == column && memo.attribute == s.attribute) {
-        console_place_cursor(console, row, column + memo.length);
-        return;
-    }
     char text[progress_capacity];
     const std::size_t length = put_progress_text(text, pages, lines);
+    const ProgressText next{pages,        lines,           static_cast<int>(length),
+                            s.cursor_row, s.cursor_column, s.attribute};
+    if (memo.waiting && !covers(next, memo.recorded)) write_waiting(console);
+    if (memo.written && memo.kept && same_text(memo.shown, next)) {
+        memo.waiting = false;  // covered by next, whose cells the screen holds
+        console_place_cursor(console, next.row, next.column + next.length);
+        return;
+    }
+    const bool fits = next.column + next.length <= s.buffer_columns;
+    const std::uint64_t now = platform::monotonic_ms();
+    if (memo.written && fits && now - memo.written_at < progress_interval_ms) {
+        memo.recorded = next;
+        memo.waiting = true;
+        console_place_cursor(console, next.row, next.column + next.length);
+        return;
+    }
     console_write(console, std::string_view(text, length));
-    memo.kept = s.cursor_row == row && s.cursor_column == column + static_cast<int>(length) &&
+    memo.kept = s.cursor_row == next.row && s.cursor_column == next.column + next.length &&
                 !s.pending_scroll;
-    memo.pages = pages;
-    memo.lines = lines;
-    memo.length = static_cast<int>(length);
-    memo.row = row;
-    memo.column = column;
-    memo.attribute = s.attribute;
+    memo.written = true;
+    memo.shown = next;
+    memo.written_at = now;
+    memo.waiting = false;
 }
 
-// Restores the region, the cursor and the previous window.
+// Restores the region, the cursor and the previous window, once the latest
+// counts are on the screen: on a console too small for the box they stay.
 void close_status_box(Console& console, const config::SessionContext& session) {
+    if (console.progress.waiting) write_waiting(console);
     console.progress = ProgressMemo{};
     pop_window(console, session.temp_dir);
 }
