@@ -34,14 +34,21 @@ struct BodyCase {
 
 using HtaBody = htatest::DocumentFixture;
 
-// Runs the steps of a case on a document.
-void run_steps(hta::HtaDocument& document, hta::TextStack& stack, const std::vector<Step>& steps) {
+// Runs the steps of a case on a document, the text lines written through the
+// text stack or, as a run writes them, in place from the line's bytes.
+void run_steps(hta::HtaDocument& document, hta::TextStack& stack, const std::vector<Step>& steps,
+               bool in_place) {
     for (const Step& s : steps) {
         std::string text = s.text;
         switch (s.kind) {
             case Step::write:
-                hta::write_text_line(document, stack, static_cast<std::int16_t>(s.column), text,
-                                     static_cast<std::int16_t>(s.feed));
+                if (in_place) {
+                    hta::write_text_in_place(document, static_cast<std::int16_t>(s.column), text,
+                                             static_cast<std::int16_t>(s.feed));
+                } else {
+                    hta::write_text_line(document, stack, static_cast<std::int16_t>(s.column), text,
+                                         static_cast<std::int16_t>(s.feed));
+                }
                 break;
             case Step::page:
                 hta::start_page(document);
@@ -102,6 +109,16 @@ TEST_F(HtaBody, LinesAndPages) {
          8,
          0,
          0},
+        {"tab, DEL and 0xFF between letters",
+         {T(1,
+            "a\tb\x7f"
+            "c\xff"
+            "d",
+            1)},
+         "a b c d\r\n",
+         0,
+         1,
+         0},
         {"a fill pattern is not cleaned", {F(3, "\t"), T(1, "A", 0)}, "A\t\t", 3, 0, 0},
         {"two feeds", {T(1, "AB", 2), T(3, "C", 0)}, "AB\r\n\r\n  C", 3, 2, 0},
         {"a negative feed writes no line end", {T(1, "AB", -1), T(2, "C", 0)}, "AB C", 2, -1, 0},
@@ -135,19 +152,23 @@ TEST_F(HtaBody, LinesAndPages) {
         {"an escaped fill pattern", {F(4, "<"), T(1, "A", 0)}, "A&lt;&lt;&lt;", 4, 0, 0},
         {"style tags take no columns", {T(1, "A", 0), S("B"), T(3, "C", 0)}, "A<B> C", 3, 0, 0},
     };
-    for (const BodyCase& c : cases) {
-        hta::HtaDocument fresh;
-        fresh.path = document.path;
-        document = fresh;
-        stack = {};
-        open();
-        run_steps(document, stack, c.steps);
-        EXPECT_EQ(body(), c.body) << c.name;
-        EXPECT_EQ(document.column, c.column) << c.name;
-        EXPECT_EQ(document.lines_in_page, c.lines_in_page) << c.name;
-        EXPECT_EQ(document.page_count, c.page_count) << c.name;
-        EXPECT_EQ(stack.buffer, "") << c.name;
-        hta::document_close_file(document);
+    for (const bool in_place : {false, true}) {
+        for (const BodyCase& c : cases) {
+            const std::string name =
+                std::string(c.name) + (in_place ? ", in place" : ", through the stack");
+            hta::HtaDocument fresh;
+            fresh.path = document.path;
+            document = fresh;
+            stack = {};
+            open();
+            run_steps(document, stack, c.steps, in_place);
+            EXPECT_EQ(body(), c.body) << name;
+            EXPECT_EQ(document.column, c.column) << name;
+            EXPECT_EQ(document.lines_in_page, c.lines_in_page) << name;
+            EXPECT_EQ(document.page_count, c.page_count) << name;
+            EXPECT_EQ(stack.buffer, "") << name;
+            hta::document_close_file(document);
+        }
     }
 }
 
