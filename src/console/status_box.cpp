@@ -14,15 +14,31 @@ namespace {
 // The longest progress text: "-32768 / -32768".
 constexpr std::size_t progress_capacity = 16;
 
+// The characters a number takes in a field of width characters: its sign and
+// digits, or the field's width when they are fewer.
+std::size_t field_length(std::int16_t value, std::size_t width) {
+    const unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    const std::size_t length = (value < 0 ? 1 : 0) + (magnitude < 10      ? 1
+                                                      : magnitude < 100   ? 2
+                                                      : magnitude < 1000  ? 3
+                                                      : magnitude < 10000 ? 4
+                                                                          : 5);
+    return length < width ? width : length;
+}
+
+// The length of the progress text of these counts.
+int progress_length(std::int16_t pages, std::int16_t lines) {
+    return static_cast<int>(field_length(pages, 5) + 3 + field_length(lines, 3));
+}
+
 // Puts a number right-aligned in a field of width characters at out, which
 // holds blanks already; a longer number is kept whole. The count of
 // characters the field takes.
 std::size_t put_right_aligned(char* out, std::int16_t value, std::size_t width) {
     unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    std::size_t length = value < 0 ? 2 : 1;  // the sign and the last digit
-    for (unsigned rest = magnitude / 10; rest != 0; rest /= 10) ++length;
-    const std::size_t total = length < width ? width : length;
+    const std::size_t total = field_length(value, width);
     char* p = out + total;  // filled from the right end
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
@@ -118,9 +134,16 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     locate_in_window(console, 1, 2);
     const ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
-    char text[progress_capacity];
-    const std::size_t length = put_progress_text(text, pages, lines);
-    const ProgressText next{pages,        lines,           static_cast<int>(length),
+    // Most refreshes repeat the latest text, written or waiting.
+    const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
+    const bool latest_holds = memo.waiting || (memo.written && memo.kept);
+    if (latest_holds && latest.pages == pages && latest.lines == lines &&
+        latest.row == s.cursor_row && latest.column == s.cursor_column &&
+        latest.attribute == s.attribute) {
+        console_place_cursor(console, latest.row, latest.column + latest.length);
+        return;
+    }
+    const ProgressText next{pages,        lines,           progress_length(pages, lines),
                             s.cursor_row, s.cursor_column, s.attribute};
     if (memo.waiting && !covers(next, memo.recorded)) write_waiting(console);
     if (memo.written && memo.kept && same_text(memo.shown, next)) {
@@ -136,7 +159,8 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
         console_place_cursor(console, next.row, next.column + next.length);
         return;
     }
-    console_write(console, std::string_view(text, length));
+    char text[progress_capacity];
+    console_write(console, std::string_view(text, put_progress_text(text, pages, lines)));
     memo.kept = s.cursor_row == next.row && s.cursor_column == next.column + next.length &&
                 !s.pending_scroll;
     memo.written = true;
