@@ -65,6 +65,14 @@ struct ProgressMemo {
     std::uint64_t written_at = 0;  // platform::monotonic_ms at that write
     bool waiting = false;          // recorded holds a text not written yet
     ProgressText recorded;
+    // The last refresh left the cursor behind the latest text, which stands
+    // where window_cell aims (both coordinates on the buffer); with the
+    // cursor, the colour and the active window as that refresh left them,
+    // the next text goes to the same place.
+    bool resting = false;
+    int rest_row = 0, rest_column = 0;
+    std::uint16_t rest_attribute = 0;
+    ActiveWindow rest_window;
 };
 
 // What one push of this run saved, kept until its pop: the pop restores the
@@ -86,6 +94,11 @@ struct Console {
     ActiveWindow window;
     ProgressMemo progress;
     std::vector<SavedWindow> saved;  // the pushes of this run not yet popped, innermost last
+};
+
+// A 1-based cell position.
+struct CellPosition {
+    int row = 0, column = 0;
 };
 
 struct WindowSize {
@@ -130,6 +143,8 @@ void set_colour(Console& console, const config::ColourTable& colours,
                 const std::string& attributes);
 // True when every byte of text equals code, or text is empty.
 bool is_all_one_char(const std::string& text, int code);
+// The cell that locate_in_window aims at (it may lie off the buffer).
+CellPosition window_cell(const Console& console, int row_offset, int column_offset);
 // Places the cursor relative to the active window, or absolutely without one.
 void locate_in_window(Console& console, int row_offset, int column_offset);
 // Height of the visible console window.

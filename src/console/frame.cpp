@@ -34,13 +34,17 @@ std::string frame_row(char first, char filler, int count, char last) {
 
 }  // namespace
 
+// The offsets from the active window's corner, or the offsets themselves.
+CellPosition window_cell(const Console& console, int row_offset, int column_offset) {
+    const ActiveWindow& w = console.window;
+    if (w.open_count != 0) return {w.top + row_offset, w.left + column_offset};
+    return {row_offset, column_offset};
+}
+
 // Places the cursor relative to the active window, or absolutely without one.
 void locate_in_window(Console& console, int row_offset, int column_offset) {
-    const ActiveWindow& w = console.window;
-    if (w.open_count != 0)
-        console_place_cursor(console, w.top + row_offset, w.left + column_offset);
-    else
-        console_place_cursor(console, row_offset, column_offset);
+    const CellPosition cell = window_cell(console, row_offset, column_offset);
+    console_place_cursor(console, cell.row, cell.column);
 }
 
 // Height of the visible console window.

@@ -76,6 +76,29 @@ bool covers(const ProgressText& later, const ProgressText& earlier) {
            later.length >= earlier.length;
 }
 
+// Notes that the cursor rests behind the latest text, with the colour and
+// the active window of now.
+void rest(Console& console) {
+    ProgressMemo& memo = console.progress;
+    memo.resting = true;
+    memo.rest_row = console.screen.cursor_row;
+    memo.rest_column = console.screen.cursor_column;
+    memo.rest_attribute = console.screen.attribute;
+    memo.rest_window = console.window;
+}
+
+// True when the cursor, the colour and the active window are as rest noted them.
+bool still_resting(const Console& console) {
+    const ProgressMemo& memo = console.progress;
+    const ScreenState& s = console.screen;
+    const ActiveWindow& w = console.window;
+    const ActiveWindow& r = memo.rest_window;
+    return s.cursor_row == memo.rest_row && s.cursor_column == memo.rest_column &&
+           !s.pending_scroll && s.attribute == memo.rest_attribute && w.top == r.top &&
+           w.left == r.left && w.bottom == r.bottom && w.right == r.right &&
+           w.open_count == r.open_count;
+}
+
 // Writes the waiting text at its own place in its own colour. It fits its
 // row, so the write neither wraps nor scrolls; the cursor, the current colour
 // and the pending scroll are left as they were.
@@ -131,24 +154,36 @@ void open_status_box(Console& console, const config::SessionContext& session) {
 // box depends on it.
 void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     if (!console.screen.attached) return;  // no console: nothing is shown
-    locate_in_window(console, 1, 2);
-    const ScreenState& s = console.screen;
+    ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
-    // Most refreshes repeat the latest text, written or waiting.
-    const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
-    const bool latest_holds = memo.waiting || (memo.written && memo.kept);
-    if (latest_holds && latest.pages == pages && latest.lines == lines &&
-        latest.row == s.cursor_row && latest.column == s.cursor_column &&
-        latest.attribute == s.attribute) {
-        console_place_cursor(console, latest.row, latest.column + latest.length);
-        return;
+    if (memo.resting && still_resting(console)) {
+        // Nothing moved since the last refresh: most refreshes repeat the
+        // latest counts, and most others only record theirs.
+        const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
+        if (latest.pages == pages && latest.lines == lines) return;
+        const int length = progress_length(pages, lines);
+        if (length >= latest.length && latest.column + length <= s.buffer_columns &&
+            platform::monotonic_ms() - memo.written_at < progress_interval_ms) {
+            memo.recorded = {pages, lines, length, latest.row, latest.column, latest.attribute};
+            memo.waiting = true;
+            s.cursor_column = latest.column + length;
+            s.cursor_dirty = true;
+            rest(console);
+            return;
+        }
     }
+    memo.resting = false;
+    const CellPosition cell = window_cell(console, 1, 2);
+    console_place_cursor(console, cell.row, cell.column);
     const ProgressText next{pages,        lines,           progress_length(pages, lines),
                             s.cursor_row, s.cursor_column, s.attribute};
+    // The cursor took the aimed cell: a later refresh may find the text's place resting.
+    const bool placed = next.row == cell.row && next.column == cell.column;
     if (memo.waiting && !covers(next, memo.recorded)) write_waiting(console);
     if (memo.written && memo.kept && same_text(memo.shown, next)) {
         memo.waiting = false;  // covered by next, whose cells the screen holds
         console_place_cursor(console, next.row, next.column + next.length);
+        if (placed) rest(console);
         return;
     }
     const bool fits = next.column + next.length <= s.buffer_columns;
@@ -157,6 +192,7 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
         memo.recorded = next;
         memo.waiting = true;
         console_place_cursor(console, next.row, next.column + next.length);
+        if (placed) rest(console);
         return;
     }
     char text[progress_capacity];
@@ -167,6 +203,7 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     memo.shown = next;
     memo.written_at = now;
     memo.waiting = false;
+    if (placed && memo.kept) rest(console);
 }
 
 // Restores the region, the cursor and the previous window, once the latest

@@ -1,9 +1,11 @@
 // CP858 to UTF-8 for the document. At compile time the code page's table
 // becomes a table from each byte straight to its UTF-8 sequence, so a
-// conversion is one table look-up per byte.
+// conversion is one table look-up per byte, and eight printable ASCII bytes
+// that stand for themselves are copied in one step.
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "hta/charset_internal.h"
@@ -98,31 +100,92 @@ constexpr OutputTable plain_output = build_output_table(false, false);
 constexpr OutputTable escaped_output = build_output_table(true, false);
 constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
 
-// Appends the table's output of every byte of text to out, one fixed copy per
-// byte into a chunk on the stack (four bytes a round), one append per chunk.
-void append_through(std::string& out, std::string_view text, const OutputTable& table) {
+// Eight bytes as one number, the first byte lowest (one load on the machines
+// this runs on).
+std::uint64_t load_eight(const char* at) {
+    const auto byte = [at](int i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+    };
+    return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
+}
+
+constexpr std::uint64_t each_byte(unsigned char b) { return 0x0101010101010101ULL * b; }
+
+// The top bit of a byte of x is set when that byte may need the table (and
+// the first such byte always does): a control byte below 32, 127 and above,
+// or one of the four markup characters. Any other byte is itself in every
+// table, so eight of them are copied as they are.
+std::uint64_t needs_table(std::uint64_t x) {
+    const std::uint64_t top = each_byte(0x80);
+    const auto zero_byte = [top](std::uint64_t v) { return (v - each_byte(1)) & ~v & top; };
+    const std::uint64_t below_blank = (x - each_byte(0x20)) & ~x;
+    const std::uint64_t above_tilde = (x + each_byte(1)) | x;
+    const std::uint64_t amp_quote = zero_byte((x ^ each_byte('&')) & each_byte(0xFE));  // & '
+    const std::uint64_t angles = zero_byte((x ^ each_byte('<')) & each_byte(0xFD));     // < >
+    return ((below_blank | above_tilde) & top) | amp_quote | angles;
+}
+
+// The position (0-7) of the first byte flagged by needs_table.
+unsigned first_flagged(std::uint64_t flags) {
+    const std::uint64_t lowest = flags & (~flags + 1);  // 1 << (8 * position + 7)
+    return static_cast<unsigned>(((lowest >> 7) * 0x0001020304050607ULL) >> 56);
+}
+
+// Appends blanks blanks, the table's output of every byte of text and
+// line_ends CR LF pairs to out. The bytes are put together in a chunk on the
+// stack and appended a chunk at a time: eight bytes that need no table are
+// copied at once, any other byte takes its whole entry in one fixed copy.
+void append_through(std::string& out, std::size_t blanks, std::string_view text,
+                    const OutputTable& table, std::size_t line_ends) {
     constexpr std::size_t longest = 5;  // "&amp;"
-    constexpr std::size_t chunk_input = 512;
-    char chunk[chunk_input * longest + sizeof(Output)];
+    constexpr std::size_t chunk_size = 4096;
+    char chunk[chunk_size + sizeof(Output)];  // a copy may reach 8 bytes past the end
+    char* p = chunk;
+    const auto room = [&p, &chunk] { return static_cast<std::size_t>(chunk + chunk_size - p); };
+    const auto spill = [&out, &p, &chunk] {
+        out.append(chunk, static_cast<std::size_t>(p - chunk));
+        p = chunk;
+    };
+    while (blanks > 0) {
+        if (room() == 0) spill();
+        const std::size_t n = std::min(blanks, room());
+        std::memset(p, ' ', n);
+        p += n;
+        blanks -= n;
+    }
     const char* next = text.data();
     const char* const end = next + text.size();
     while (next < end) {
-        const char* const stop = next + std::min<std::size_t>(end - next, chunk_input);
-        char* p = chunk;
+        if (room() < 8 * longest) spill();
+        const char* const stop =
+            next + std::min<std::size_t>(static_cast<std::size_t>(end - next), room() / longest);
         const auto put = [&p, &table](char c) {
             const Output& o = table[static_cast<unsigned char>(c)];
             std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
             p += o.length;
         };
-        for (; stop - next >= 4; next += 4) {
-            put(next[0]);
-            put(next[1]);
-            put(next[2]);
-            put(next[3]);
+        while (stop - next >= 8) {
+            const std::uint64_t flags = needs_table(load_eight(next));
+            std::memcpy(p, next, 8);
+            if (flags == 0) {
+                p += 8;
+                next += 8;
+                continue;
+            }
+            const unsigned plain = first_flagged(flags);  // copied already
+            p += plain;
+            next += plain;
+            put(*next++);
         }
-        for (; next < stop; ++next) put(*next);
-        out.append(chunk, static_cast<std::size_t>(p - chunk));
+        while (next < stop) put(*next++);
     }
+    while (line_ends > 0) {
+        if (room() < 2) spill();
+        const std::size_t n = std::min(line_ends, room() / 2);
+        for (std::size_t i = 0; i < n; ++i, p += 2) std::memcpy(p, "\r\n", 2);
+        line_ends -= n;
+    }
+    if (p != chunk) spill();
 }
 
 }  // namespace
@@ -139,7 +202,7 @@ std::string convert_charset(std::string_view text) {
 
 // Appends the UTF-8 form of CP858 text to out.
 void append_converted(std::string& out, std::string_view text) {
-    append_through(out, text, plain_output);
+    append_through(out, 0, text, plain_output, 0);
 }
 
 // Escapes "&", "<", ">" and "'" so that text cannot leave its element or attribute.
@@ -160,12 +223,13 @@ std::string escape_markup(std::string_view utf8) {
 // convert_charset followed by escape_markup, appended to out in one pass (UTF-8
 // sequences of bytes above 127 never hold an ASCII byte, so the order is the same).
 void append_converted_escaped(std::string& out, std::string_view text) {
-    append_through(out, text, escaped_output);
+    append_through(out, 0, text, escaped_output, 0);
 }
 
-// The same with the control bytes written as blanks.
-void append_cleaned_converted_escaped(std::string& out, std::string_view text) {
-    append_through(out, text, cleaned_escaped_output);
+// One append for the whole line: a body line costs one string append.
+void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
+                      std::size_t line_ends) {
+    append_through(out, blanks, text, cleaned ? cleaned_escaped_output : escaped_output, line_ends);
 }
 
 }  // namespace hta

@@ -23,36 +23,12 @@ void document_write(HtaDocument& document, std::string_view bytes) {
     flush_when_full(document);
 }
 
-// Appends count copies of unit, flushing whole blocks on the way.
-void document_write_repeated(HtaDocument& document, std::string_view unit, long long count) {
-    if (document.file == platform::no_file || unit.empty()) return;
-    while (count > 0) {
-        // As many copies as fill the block, at least one.
-        const std::size_t room = document.output.size() < flush_block
-                                     ? (flush_block - document.output.size()) / unit.size()
-                                     : 0;
-        const long long copies = std::max<long long>(1, std::min<long long>(count, room));
-        if (unit.size() == 1) {
-            document.output.append(static_cast<std::size_t>(copies), unit[0]);
-        } else {
-            for (long long i = 0; i < copies; ++i) document.output += unit;
-        }
-        count -= copies;
-        flush_when_full(document);
-    }
-}
-
-// Appends OEM report text as UTF-8 with the markup characters escaped.
-void document_write_text(HtaDocument& document, std::string_view oem_text) {
+// Appends a body line in one piece.
+void document_write_line(HtaDocument& document, long long blanks, std::string_view oem_text,
+                         bool cleaned, long long line_ends) {
     if (document.file == platform::no_file) return;
-    append_converted_escaped(document.output, oem_text);
-    flush_when_full(document);
-}
-
-// The same with the control bytes written as blanks.
-void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text) {
-    if (document.file == platform::no_file) return;
-    append_cleaned_converted_escaped(document.output, oem_text);
+    append_body_line(document.output, static_cast<std::size_t>(std::max(blanks, 0LL)), oem_text,
+                     cleaned, static_cast<std::size_t>(std::max(line_ends, 0LL)));
     flush_when_full(document);
 }
 
