@@ -87,16 +87,15 @@ void rest(Console& console) {
     memo.rest_window = console.window;
 }
 
+static_assert(sizeof(ActiveWindow) == 5 * sizeof(std::int16_t), "compared byte by byte");
+
 // True when the cursor, the colour and the active window are as rest noted them.
 bool still_resting(const Console& console) {
     const ProgressMemo& memo = console.progress;
     const ScreenState& s = console.screen;
-    const ActiveWindow& w = console.window;
-    const ActiveWindow& r = memo.rest_window;
-    return s.cursor_row == memo.rest_row && s.cursor_column == memo.rest_column &&
-           !s.pending_scroll && s.attribute == memo.rest_attribute && w.top == r.top &&
-           w.left == r.left && w.bottom == r.bottom && w.right == r.right &&
-           w.open_count == r.open_count;
+    return s.cursor_column == memo.rest_column && s.cursor_row == memo.rest_row &&
+           s.attribute == memo.rest_attribute && !s.pending_scroll &&
+           std::memcmp(&console.window, &memo.rest_window, sizeof(ActiveWindow)) == 0;
 }
 
 // Writes the waiting text at its own place in its own colour. It fits its
@@ -156,19 +155,22 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     if (!console.screen.attached) return;  // no console: nothing is shown
     ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
-    if (memo.resting && still_resting(console)) {
-        // Nothing moved since the last refresh: most refreshes repeat the
-        // latest counts, and most others only record theirs.
+    if (memo.resting) {
+        // Most refreshes repeat the latest counts, and most others only record
+        // theirs; with nothing moved since the last refresh, the text's place
+        // and the cursor behind it are known.
         const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
-        if (latest.pages == pages && latest.lines == lines) return;
+        const bool same_counts = latest.pages == pages && latest.lines == lines;
+        if (same_counts && still_resting(console)) return;
         const int length = progress_length(pages, lines);
-        if (length >= latest.length && latest.column + length <= s.buffer_columns &&
+        if (!same_counts && length >= latest.length && latest.column + length <= s.buffer_columns &&
+            still_resting(console) &&
             platform::monotonic_ms() - memo.written_at < progress_interval_ms) {
             memo.recorded = {pages, lines, length, latest.row, latest.column, latest.attribute};
             memo.waiting = true;
             s.cursor_column = latest.column + length;
             s.cursor_dirty = true;
-            rest(console);
+            memo.rest_column = s.cursor_column;
             return;
         }
     }

@@ -9,6 +9,10 @@ namespace hta {
 
 namespace {
 
+// What the body's buffer holds beyond a block before it is written out, for
+// the lines that make it reach a block.
+constexpr std::size_t line_room = 64 * 1024;
+
 // Writes the buffer out once it holds a whole block.
 void flush_when_full(HtaDocument& document) {
     if (document.output.size() >= flush_block) document_flush(document);
@@ -19,6 +23,11 @@ void flush_when_full(HtaDocument& document) {
 // Appends bytes to the document; skipped while the document has no file.
 void document_write(HtaDocument& document, std::string_view bytes) {
     if (document.file == platform::no_file) return;
+    // The header comes first: from then on the buffer has room for a whole
+    // block and a line beyond it, and is not regrown (its pages touched
+    // again) on the way to its first block.
+    if (document.output.capacity() < flush_block + line_room)
+        document.output.reserve(flush_block + line_room);
     document.output += bytes;
     flush_when_full(document);
 }
