@@ -90,7 +90,7 @@ void rest(Console& console) {
 static_assert(sizeof(ActiveWindow) == 5 * sizeof(std::int16_t), "compared byte by byte");
 
 // True when the cursor, the colour and the active window are as rest noted them.
-bool still_resting(const Console& console) {
+inline bool still_resting(const Console& console) {
     const ProgressMemo& memo = console.progress;
     const ScreenState& s = console.screen;
     return s.cursor_column == memo.rest_column && s.cursor_row == memo.rest_row &&
@@ -155,16 +155,14 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     if (!console.screen.attached) return;  // no console: nothing is shown
     ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
-    if (memo.resting) {
-        // Most refreshes repeat the latest counts, and most others only record
-        // theirs; with nothing moved since the last refresh, the text's place
-        // and the cursor behind it are known.
+    if (memo.resting && still_resting(console)) {
+        // Nothing moved since the last refresh: the text's place and the
+        // cursor behind it are known. Most refreshes repeat the latest
+        // counts, and most others only record theirs.
         const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
-        const bool same_counts = latest.pages == pages && latest.lines == lines;
-        if (same_counts && still_resting(console)) return;
+        if (latest.pages == pages && latest.lines == lines) return;
         const int length = progress_length(pages, lines);
-        if (!same_counts && length >= latest.length && latest.column + length <= s.buffer_columns &&
-            still_resting(console) &&
+        if (length >= latest.length && latest.column + length <= s.buffer_columns &&
             platform::monotonic_ms() - memo.written_at < progress_interval_ms) {
             memo.recorded = {pages, lines, length, latest.row, latest.column, latest.attribute};
             memo.waiting = true;

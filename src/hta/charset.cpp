@@ -131,15 +131,65 @@ unsigned first_flagged(std::uint64_t flags) {
     return static_cast<unsigned>(((lowest >> 7) * 0x0001020304050607ULL) >> 56);
 }
 
+// The most bytes one input byte becomes: "&amp;".
+constexpr std::size_t longest = 5;
+
+// Puts the table's output of the bytes from next to stop at p, which has room
+// for longest bytes a byte and 8 more; the end of what it put. Eight bytes
+// that need no table are copied at once, any other byte takes its whole
+// entry in one fixed copy.
+char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table) {
+    const auto put = [&p, &table](char c) {
+        const Output& o = table[static_cast<unsigned char>(c)];
+        std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
+        p += o.length;
+    };
+    while (stop - next >= 8) {
+        const std::uint64_t flags = needs_table(load_eight(next));
+        std::memcpy(p, next, 8);
+        if (flags == 0) {
+            p += 8;
+            next += 8;
+            continue;
+        }
+        const unsigned plain = first_flagged(flags);  // copied already
+        p += plain;
+        next += plain;
+        put(*next++);
+    }
+    while (next < stop) put(*next++);
+    return p;
+}
+
+// Puts count copies of a unit of 1 or 2 bytes at p, eight bytes a store (p
+// has room for 8 bytes more); the end of what it put.
+char* put_repeated(char* p, const char* eight, std::size_t unit, std::size_t count) {
+    const std::size_t bytes = unit * count;
+    for (std::size_t done = 0; done < bytes; done += 8) std::memcpy(p + done, eight, 8);
+    return p + bytes;
+}
+
 // Appends blanks blanks, the table's output of every byte of text and
 // line_ends CR LF pairs to out. The bytes are put together in a chunk on the
-// stack and appended a chunk at a time: eight bytes that need no table are
-// copied at once, any other byte takes its whole entry in one fixed copy.
+// stack: a line of the usual size in one go and with one append, a longer
+// one a chunk at a time.
 void append_through(std::string& out, std::size_t blanks, std::string_view text,
                     const OutputTable& table, std::size_t line_ends) {
-    constexpr std::size_t longest = 5;  // "&amp;"
     constexpr std::size_t chunk_size = 4096;
-    char chunk[chunk_size + sizeof(Output)];  // a copy may reach 8 bytes past the end
+    constexpr std::size_t short_run = 512;  // blanks or line ends put in one go
+    char chunk[chunk_size + 8];             // a store may reach 8 bytes past the end
+    const char* const eight_blanks = "        ";
+    const char* const four_line_ends = "\r\n\r\n\r\n\r\n";
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    if (blanks <= short_run && line_ends * 2 <= short_run &&
+        text.size() <= (chunk_size - 2 * short_run) / longest) {
+        char* p = put_repeated(chunk, eight_blanks, 1, blanks);
+        p = put_converted(p, next, end, table);
+        p = put_repeated(p, four_line_ends, 2, line_ends);
+        out.append(chunk, static_cast<std::size_t>(p - chunk));
+        return;
+    }
     char* p = chunk;
     const auto room = [&p, &chunk] { return static_cast<std::size_t>(chunk + chunk_size - p); };
     const auto spill = [&out, &p, &chunk] {
@@ -147,42 +197,22 @@ void append_through(std::string& out, std::size_t blanks, std::string_view text,
         p = chunk;
     };
     while (blanks > 0) {
-        if (room() == 0) spill();
-        const std::size_t n = std::min(blanks, room());
-        std::memset(p, ' ', n);
-        p += n;
+        if (room() < short_run) spill();
+        const std::size_t n = std::min(blanks, short_run);
+        p = put_repeated(p, eight_blanks, 1, n);
         blanks -= n;
     }
-    const char* next = text.data();
-    const char* const end = next + text.size();
     while (next < end) {
         if (room() < 8 * longest) spill();
         const char* const stop =
             next + std::min<std::size_t>(static_cast<std::size_t>(end - next), room() / longest);
-        const auto put = [&p, &table](char c) {
-            const Output& o = table[static_cast<unsigned char>(c)];
-            std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
-            p += o.length;
-        };
-        while (stop - next >= 8) {
-            const std::uint64_t flags = needs_table(load_eight(next));
-            std::memcpy(p, next, 8);
-            if (flags == 0) {
-                p += 8;
-                next += 8;
-                continue;
-            }
-            const unsigned plain = first_flagged(flags);  // copied already
-            p += plain;
-            next += plain;
-            put(*next++);
-        }
-        while (next < stop) put(*next++);
+        p = put_converted(p, next, stop, table);
+        next = stop;
     }
     while (line_ends > 0) {
-        if (room() < 2) spill();
-        const std::size_t n = std::min(line_ends, room() / 2);
-        for (std::size_t i = 0; i < n; ++i, p += 2) std::memcpy(p, "\r\n", 2);
+        if (room() < short_run) spill();
+        const std::size_t n = std::min(line_ends, short_run / 2);
+        p = put_repeated(p, four_line_ends, 2, n);
         line_ends -= n;
     }
     if (p != chunk) spill();
