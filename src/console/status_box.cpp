@@ -127,6 +127,47 @@ void write_waiting(Console& console) {
     memo.waiting = false;
 }
 
+// A refresh that places the text anew: after the box opened, after anything
+// moved the cursor, the colour or the window, and whenever the text is due
+// or changes its length. Kept apart from the resting refreshes, which are
+// most and cost little.
+[[gnu::noinline]] void refresh_placed(Console& console, std::int16_t pages, std::int16_t lines) {
+    ScreenState& s = console.screen;
+    ProgressMemo& memo = console.progress;
+    memo.resting = false;
+    const CellPosition cell = window_cell(console, 1, 2);
+    console_place_cursor(console, cell.row, cell.column);
+    const ProgressText next{pages,        lines,           progress_length(pages, lines),
+                            s.cursor_row, s.cursor_column, s.attribute};
+    // The cursor took the aimed cell: a later refresh may find the text's place resting.
+    const bool placed = next.row == cell.row && next.column == cell.column;
+    if (memo.waiting && !covers(next, memo.recorded)) write_waiting(console);
+    if (memo.written && memo.kept && same_text(memo.shown, next)) {
+        memo.waiting = false;  // covered by next, whose cells the screen holds
+        console_place_cursor(console, next.row, next.column + next.length);
+        if (placed) rest(console);
+        return;
+    }
+    const bool fits = next.column + next.length <= s.buffer_columns;
+    const std::uint64_t now = platform::monotonic_ms();
+    if (memo.written && fits && now - memo.written_at < progress_interval_ms) {
+        memo.recorded = next;
+        memo.waiting = true;
+        console_place_cursor(console, next.row, next.column + next.length);
+        if (placed) rest(console);
+        return;
+    }
+    char text[progress_capacity];
+    console_write(console, std::string_view(text, put_progress_text(text, pages, lines)));
+    memo.kept = s.cursor_row == next.row && s.cursor_column == next.column + next.length &&
+                !s.pending_scroll;
+    memo.written = true;
+    memo.shown = next;
+    memo.written_at = now;
+    memo.waiting = false;
+    if (placed && memo.kept) rest(console);
+}
+
 }  // namespace
 
 // The progress text: pages right-aligned in 5, " / ", lines right-aligned in 3.
@@ -172,38 +213,7 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
             return;
         }
     }
-    memo.resting = false;
-    const CellPosition cell = window_cell(console, 1, 2);
-    console_place_cursor(console, cell.row, cell.column);
-    const ProgressText next{pages,        lines,           progress_length(pages, lines),
-                            s.cursor_row, s.cursor_column, s.attribute};
-    // The cursor took the aimed cell: a later refresh may find the text's place resting.
-    const bool placed = next.row == cell.row && next.column == cell.column;
-    if (memo.waiting && !covers(next, memo.recorded)) write_waiting(console);
-    if (memo.written && memo.kept && same_text(memo.shown, next)) {
-        memo.waiting = false;  // covered by next, whose cells the screen holds
-        console_place_cursor(console, next.row, next.column + next.length);
-        if (placed) rest(console);
-        return;
-    }
-    const bool fits = next.column + next.length <= s.buffer_columns;
-    const std::uint64_t now = platform::monotonic_ms();
-    if (memo.written && fits && now - memo.written_at < progress_interval_ms) {
-        memo.recorded = next;
-        memo.waiting = true;
-        console_place_cursor(console, next.row, next.column + next.length);
-        if (placed) rest(console);
-        return;
-    }
-    char text[progress_capacity];
-    console_write(console, std::string_view(text, put_progress_text(text, pages, lines)));
-    memo.kept = s.cursor_row == next.row && s.cursor_column == next.column + next.length &&
-                !s.pending_scroll;
-    memo.written = true;
-    memo.shown = next;
-    memo.written_at = now;
-    memo.waiting = false;
-    if (placed && memo.kept) rest(console);
+    refresh_placed(console, pages, lines);
 }
 
 // Restores the region, the cursor and the previous window, once the latest
