@@ -152,14 +152,18 @@ def read_document(path: str) -> Document:
 
 
 def command(program: str, args: List[str] = (), wine: Optional[str] = None,
-            console: bool = False) -> List[str]:
+            console: bool = False, stderr: Optional[str] = None) -> List[str]:
     """The argv that runs program: natively as it is, under wine by wine, and on
-    an 80 x 25 console (a pseudo-terminal through script) when console is set."""
+    an 80 x 25 console (a pseudo-terminal through script) when console is set;
+    there, stderr names a file for the program's error output (a relay trace),
+    which the console would take otherwise."""
     argv = [os.path.abspath(program)] + list(args)
     if wine:
         argv = [wine] + argv
     if console:
         inner = "stty cols 80 rows 25; exec " + shlex.join(argv)
+        if stderr:
+            inner += " 2>" + shlex.quote(stderr)
         argv = [shutil.which("script") or "script", "-qec", inner, "/dev/null"]
     return argv
 
