@@ -116,13 +116,14 @@ constexpr std::uint64_t each_byte(unsigned char b) { return 0x0101010101010101UL
 // or one of the four markup characters. Any other byte is itself in every
 // table, so eight of them are copied as they are.
 std::uint64_t needs_table(std::uint64_t x) {
-    const std::uint64_t top = each_byte(0x80);
-    const auto zero_byte = [top](std::uint64_t v) { return (v - each_byte(1)) & ~v & top; };
+    constexpr std::uint64_t top = each_byte(0x80);
     const std::uint64_t below_blank = (x - each_byte(0x20)) & ~x;
     const std::uint64_t above_tilde = (x + each_byte(1)) | x;
-    const std::uint64_t amp_quote = zero_byte((x ^ each_byte('&')) & each_byte(0xFE));  // & '
-    const std::uint64_t angles = zero_byte((x ^ each_byte('<')) & each_byte(0xFD));     // < >
-    return ((below_blank | above_tilde) & top) | amp_quote | angles;
+    const std::uint64_t amp_quote = (x ^ each_byte('&')) & each_byte(0xFE);  // 0 for & and '
+    const std::uint64_t angles = (x ^ each_byte('<')) & each_byte(0xFD);     // 0 for < and >
+    const std::uint64_t zero_bytes =
+        ((amp_quote - each_byte(1)) & ~amp_quote) | ((angles - each_byte(1)) & ~angles);
+    return (below_blank | above_tilde | zero_bytes) & top;
 }
 
 // The position (0-7) of the first byte flagged by needs_table.
