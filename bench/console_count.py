@@ -12,8 +12,11 @@ status box needs, and the share of handled lines that change its progress text.
       Runs zalprint.exe under WINEDEBUG=+relay on an 80 x 25 pty console, on
       the suite's print file and on an empty one, and counts the calls of
       KERNEL32.WriteConsoleOutputW in each trace. The empty file's writes are
-      the box's own (frame, caption, restore); the file's writes may exceed
-      them by at most the changes of the progress text.
+      the box's own (frame, caption, restore); the progress text adds at most
+      one write for every 50 ms of the run (its first write included) and a
+      last one before the box closes, and never more than the lines that
+      change it. The run's wall time, start-up included, bounds its reading
+      time from above.
 
 The print files of gen_printfile.py have no SEND lines, one DEVICE line and
 whole-number feed counts; the counting below follows the rules for those:
@@ -31,6 +34,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 LINE_END = re.compile(rb"\r\n?")
 NUMBER = re.compile(rb"^ *([+-]?[0-9]+)")
@@ -85,21 +89,24 @@ def progress(path):
 
 
 def relay_writes(wine, exe, suite, suite_path):
-    """The WriteConsoleOutputW calls of one zalprint.exe run under a relay trace."""
+    """The WriteConsoleOutputW calls of one zalprint.exe run under a relay
+    trace, and the run's wall time in seconds."""
     fd, trace = tempfile.mkstemp(prefix="zalprint-relay-")
     os.close(fd)
     env = {k: v for k, v in os.environ.items() if k not in ("ZALTMP", "ZALEXE", "COMSPEC")}
     env.update(ZALTMP=suite_path, ZALEXE=suite_path, WINEDEBUG="+relay")
     inner = "stty cols 80 rows 25; exec %s 2>%s" % (shlex.join([wine, os.path.abspath(exe)]),
                                                     shlex.quote(trace))
+    start = time.perf_counter()
     subprocess.run([shutil.which("script"), "-qec", inner, "/dev/null"], env=env,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=False)
+    elapsed = time.perf_counter() - start
     with open(trace, "rb") as f:
         count = sum(1 for line in f if b"Call KERNEL32.WriteConsoleOutputW(" in line)
     os.remove(trace)
     for name in glob.glob(os.path.join(suite, "out", "*")):
         os.remove(name)
-    return count
+    return count, elapsed
 
 
 def main():
@@ -117,16 +124,19 @@ def main():
         print(json.dumps({"handled": handled, "changes": changes}))
         return
     handled, changes = progress(os.path.join(args.suite, "zalprint.tmp"))
-    own = relay_writes(args.wine, args.zalprint, args.empty, args.empty_path)
-    total = relay_writes(args.wine, args.zalprint, args.suite, args.suite_path)
+    own, _ = relay_writes(args.wine, args.zalprint, args.empty, args.empty_path)
+    total, elapsed = relay_writes(args.wine, args.zalprint, args.suite, args.suite_path)
+    by_time = int(elapsed * 1000) // 50 + 2  # one per 50 ms, the first and the last
+    allowed = own + min(by_time, changes)
     print("console writes (WriteConsoleOutputW in a relay trace), 80 x 25 console:")
     print("  empty print file (the box's own: frame, caption, restore): %6d" % own)
     print("  %6d handled lines, %6d of them change the progress text:   %6d" %
           (handled, changes, total))
-    print("  allowed: %d + %d = %d; %s" % (own, changes, own + changes,
-                                          "met" if total <= own + changes else "NOT MET"))
-    return 0 if total <= own + changes else 1
-
+    print("  run of %.0f ms: at most %d writes of the progress text by time, %d by changes"
+          % (elapsed * 1000, by_time, changes))
+    print("  allowed: %d + %d = %d; %s" % (own, allowed - own, allowed,
+                                          "met" if total <= allowed else "NOT MET"))
+    return 0 if total <= allowed else 1
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -8,11 +8,20 @@ column-placed fields, JUS fill leaders, "==" rules, accented CP858 text and
 euro amounts, CR LF line ends. The same seed and page count always give the
 same bytes.
 
+With --shape ledger it is a ledger of account entries instead, the shape
+that makes the per-line costs count: 130 lines a page of about 24 bytes,
+each entry a description at column 1 without a line feed, filled with dots
+by a JUS line, and its amount on a line of its own at column 62
+("62,   4828.39 \u20ac,1"); a style line every 18 lines or so; accented
+text and the euro sign make about 7% of the bytes, and about 46% of the
+lines change the progress text (those with a line feed).
+
 The INI files switch the document display off (Mostrar=N) and mail delivery
 off (PerCorreu=0), so that a run starts no other program. The documents go to
 the folder's "out" subfolder.
 
-Usage: gen_printfile.py --pages N --out DIR [--seed S] [--suite-path TEXT]
+Usage: gen_printfile.py --pages N --out DIR [--shape invoices|ledger] [--seed S]
+                        [--suite-path TEXT]
   --suite-path is DIR as the program sees it (default: DIR itself; under wine
   pass the Windows form, e.g. Z:\\work\\data\\p200).
 Prints one line of JSON: pages, lines, bytes, print-file path.
@@ -127,13 +136,54 @@ def page_lines(rng, page, state):
     return out
 
 
-def print_file_lines(pages, seed):
+ACCOUNTS = [
+    "Clients", "Proveïdors", "Caixa", "Bancs", "Vendes", "Compres", "Lloguers",
+    "Nòmines", "Subministraments", "Reparacions", "IVA repercutit", "IVA suportat",
+]
+ENTRY_WORDS = [
+    "Càrrec", "Rebut", "Comissió", "Liquidació", "Traspàs", "Devolució", "Rectificació",
+    "Dipòsit", "Interès", "Préstec",
+]
+ENTRY_NAMES = [
+    "Martí i Fills", "Peñalver", "Agrícola Lleida", "Müller Ibèrica", "Gèneres Puig",
+    "Còpies Ràpides", "Françoise", "Can Solà", "Ribó & Cia.", "Güell", "Núñez",
+    "Ollé", "Vidal", "La Lionesa", "Bonet", "El Camí",
+]
+
+
+def ledger_page_lines(rng, page, state):
+    """The print-file lines of one ledger page (without line ends): 130 lines."""
+    out = ["PAGE %d" % page, "*E",
+           "1,LLIBRE MAJOR - %s,0" % rng.choice(ACCOUNTS).upper(),
+           "62,Pàgina %d,2" % page,
+           "*N"]
+    balance = state["balance"]
+    for group in range(7):
+        # A style line, a fill up to the amounts' column, then entries: a
+        # description without a line feed and its amount on a line of its own.
+        out.append("*B" if group % 2 == 0 else "*I")
+        out.append("JUS N 60 \\.\\")
+        for _ in range(8 if group < 6 else 6):
+            cents = rng.randint(-250000, 900000)
+            balance += cents
+            out.append("1,%02d/%02d %s %s,0" % (rng.randint(1, 28), rng.randint(1, 12),
+                                               rng.choice(ENTRY_WORDS), rng.choice(ENTRY_NAMES)))
+            out.append("62,%10.2f €,1" % (cents / 100))
+    out.append("1,Suma i segueix,0")
+    out.append("62,%10.2f €,1" % (balance / 100))
+    out.append("1,Vist-i-plau: %s,1" % rng.choice(["Vilà", "Núñez", "Ollé"]))
+    state["balance"] = balance
+    return out
+
+
+def print_file_lines(pages, seed, shape="invoices"):
     """The whole print file for a page count."""
     rng = random.Random(seed)
-    state = {"number": 1000 + rng.randint(0, 5000), "month": 0}
+    state = {"number": 1000 + rng.randint(0, 5000), "month": 0, "balance": 0}
     lines = ["DEVICE P"]
+    make_page = ledger_page_lines if shape == "ledger" else page_lines
     for page in range(1, pages + 1):
-        lines.extend(page_lines(rng, page, state))
+        lines.extend(make_page(rng, page, state))
     return lines
 
 
@@ -149,6 +199,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--pages", type=int, required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--shape", choices=("invoices", "ledger"), default="invoices")
     parser.add_argument("--seed", type=int, default=858)
     parser.add_argument("--suite-path", default=None)
     args = parser.parse_args()
@@ -168,7 +219,7 @@ def main():
         "Keywords=factures emeses 2023",
         "[Entrada]", "PerCorreu=0", "PrtTambe=0"])
 
-    lines = print_file_lines(args.pages, args.seed) if args.pages > 0 else []
+    lines = print_file_lines(args.pages, args.seed, args.shape) if args.pages > 0 else []
     path = os.path.join(args.out, "zalprint.tmp")
     size = write_cp858(path, lines)
     print(json.dumps({"pages": args.pages, "lines": len(lines), "bytes": size, "path": path}))

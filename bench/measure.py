@@ -3,7 +3,8 @@
 
   measure.py native --zalprint EXE --data DIR [--runs N]
       The native program (its in-memory console) against iconv and cat on the
-      same print files (DIR/p1, DIR/p2000, DIR/p5000, made by gen_printfile.py),
+      same print files (DIR/p1, DIR/p2000, DIR/p5000 and the ledger-shaped
+      DIR/ledger-p2000, made by gen_printfile.py),
       and the peak memory of the 1-page and 5,000-page runs.
   measure.py wine --wine WINE --zalprint EXE --writes EXE --suite DIR --empty DIR
                   --suite-path TEXT --empty-path TEXT --lines N [--runs N]
@@ -11,6 +12,12 @@
       making one bare console write per line, per handled line, with wine's
       start-up (zalprint on an empty print file, console_writes with N = 0)
       subtracted.
+
+  measure.py wine-console --wine WINE --zalprint EXE --small DIR --small-path TEXT
+                          --large DIR --large-path TEXT [--runs N]
+      zalprint.exe under wine on two print files (a short and a long one),
+      each on an 80 x 25 pty console and with no console at all: what the
+      console adds to each run (console median - no-console median).
 
 The commands of one measurement are run in turns, round after round (the
 order rotating each round), so that a change in the machine's load falls on
@@ -161,10 +168,11 @@ def suite_env(base, suite_path, wine=None):
 
 
 def native(args):
-    sizes = [("p1", "1 page"), ("p2000", "2,000 pages"), ("p5000", "5,000 pages")]
+    sizes = [("p1", "1 page"), ("p2000", "2,000 pages"), ("p5000", "5,000 pages"),
+             ("ledger-p2000", "ledger, 2,000 pages")]
     print("native: %s, %d runs each; machine before: %s" % (args.zalprint, args.runs,
                                                              quietness()))
-    rss = {}
+    rss, ratios = {}, {}
     for folder, label in sizes:
         suite = os.path.abspath(os.path.join(args.data, folder))
         printfile = os.path.join(suite, "zalprint.tmp")
@@ -182,12 +190,17 @@ def native(args):
         size = os.path.getsize(printfile)
         print("\n%s: %s, %.2f MB" % (label, printfile, size / 1e6))
         report([zal, iconv, cat], iconv)
+        ratios[folder] = (zal.median() / iconv.median(),
+                          statistics.median(zal.cpu) / max(statistics.median(iconv.cpu), 1e-9))
         rss[folder] = peak_memory(zal)
     print("\npeak memory of zalprint (median of 3 runs' maximum resident set size):")
     for folder, label in sizes:
-        print("  %-12s %8d KiB" % (label, rss[folder]))
+        print("  %-20s %8d KiB" % (label, rss[folder]))
     grow = rss["p5000"] - rss["p1"]
     print("  5,000 pages - 1 page: %d KiB (target: within 2048 KiB)" % grow)
+    print("\nzalprint / iconv, medians of wall (CPU) time, paired in this call:")
+    for folder, label in sizes[1:]:
+        print("  %-20s %6.2f (%.2f)" % (label, ratios[folder][0], ratios[folder][1]))
     print("machine after: %s" % quietness())
 
 
@@ -238,6 +251,37 @@ def wine(args):
     print("machine after: %s" % quietness())
 
 
+def wine_console(args):
+    base = dict(os.environ)
+    base.setdefault("WINEDEBUG", "-all")
+
+    def zal(name, suite, suite_path, console):
+        out = os.path.join(suite, "out")
+        return Series(name, zaltest.command(args.zalprint, wine=args.wine, console=console),
+                      suite_env(base, suite_path, args.wine), "/dev/null",
+                      empty_folder(out, 1))
+
+    reports = [("short", args.small, args.small_path), ("long", args.large, args.large_path)]
+    series = []
+    for label, suite, suite_path in reports:
+        series.append(zal("%s, console" % label, suite, suite_path, True))
+        series.append(zal("%s, no console" % label, suite, suite_path, False))
+    print("wine: %s, %d runs each; machine before: %s" % (args.zalprint, args.runs, quietness()))
+    for label, suite, _ in reports:
+        print("  %s: %s" % (label, os.path.join(suite, "zalprint.tmp")))
+    run_rounds(series, args.runs)
+    print("  %-26s %12s %12s %12s" % ("", "median", "min", "max"))
+    for s in series:
+        print("  %-26s %s %s %s" % (s.name, ms(s.median()), ms(min(s.wall)), ms(max(s.wall))))
+    short_added = series[0].median() - series[1].median()
+    long_added = series[2].median() - series[3].median()
+    allowed = 2 * max(short_added, 0) + 0.1
+    print("\n  the console adds (medians): short %s, long %s" % (ms(short_added), ms(long_added)))
+    print("  long at most 2 x short + 100 ms = %s: %s"
+          % (ms(allowed), "met" if long_added <= allowed else "NOT MET"))
+    print("machine after: %s" % quietness())
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     sub = parser.add_subparsers(dest="mode", required=True)
@@ -253,8 +297,12 @@ def main():
     w.add_argument("--runs", type=int, default=5)
     w.add_argument("--changes", type=int, default=None,
                    help="handled lines that change the progress text (console_count.py)")
+    c = sub.add_parser("wine-console")
+    for name in ("--wine", "--zalprint", "--small", "--small-path", "--large", "--large-path"):
+        c.add_argument(name, required=True)
+    c.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    native(args) if args.mode == "native" else wine(args)
+    {"native": native, "wine": wine, "wine-console": wine_console}[args.mode](args)
 
 
 if __name__ == "__main__":

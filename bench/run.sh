@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Native benchmark: builds the native and bench presets, generates the 1-,
-# 2,000- and 5,000-page print files once (build/bench-data), times the native
+# 2,000- and 5,000-page print files and the 2,000-page ledger-shaped one once
+# (build/bench-data), times the native
 # program (its in-memory console) against iconv and cat on the same files,
 # prints medians, ratios and peak memory, then runs the in-process kernels.
 #   RUNS=N          runs per command (default 11)
@@ -20,10 +21,13 @@ cmake --preset bench -B "$bench_dir" >/dev/null
 cmake --build "$bench_dir" --target zalprint_kernels
 
 data=build/bench-data
-for pages in 1 2000 5000; do
-    suite=$data/p$pages
+for report in p1 p2000 p5000 ledger-p2000; do
+    suite=$data/$report
+    pages=${report##*p}
+    shape=invoices
+    case $report in ledger-*) shape=ledger ;; esac
     if [ ! -f "$suite/zalprint.tmp" ] || [ bench/gen_printfile.py -nt "$suite/zalprint.tmp" ]; then
-        python3 bench/gen_printfile.py --pages "$pages" --out "$suite"
+        python3 bench/gen_printfile.py --pages "$pages" --shape "$shape" --out "$suite"
     fi
 done
 

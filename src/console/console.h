@@ -43,18 +43,17 @@ struct ColourState {
     std::string colour_stack;  // one byte per pushed index, top last
 };
 
-// The corners of the active window and the count of windows this run opened.
-struct ActiveWindow {
-    std::int16_t top = 0, left = 0, bottom = 0, right = 0;
-    std::int16_t open_count = 0;
-};
-
 struct Console {
     ScreenState screen;
     ColourState colours;
     ActiveWindow window;
     ProgressMemo progress;
     std::vector<SavedWindow> saved;  // the pushes of this run not yet popped, innermost last
+};
+
+// A 1-based cell position.
+struct CellPosition {
+    int row = 0, column = 0;
 };
 
 struct WindowSize {
@@ -97,6 +96,8 @@ void set_colour(Console& console, const config::ColourTable& colours,
                 const std::string& attributes);
 // True when every byte of text equals code, or text is empty.
 bool is_all_one_char(const std::string& text, int code);
+// The cell that locate_in_window aims at (it may lie off the buffer).
+CellPosition window_cell(const Console& console, int row_offset, int column_offset);
 // Places the cursor relative to the active window, or absolutely without one.
 void locate_in_window(Console& console, int row_offset, int column_offset);
 // Height of the visible console window.

@@ -34,12 +34,15 @@ std::string frame_row(char first, char filler, int count, char last) {
 
 }  // namespace
 
-void locate_in_window(Console& console, int row_offset, int column_offset) {
+CellPosition window_cell(const Console& console, int row_offset, int column_offset) {
     const ActiveWindow& w = console.window;
-    if (w.open_count != 0)
-        console_place_cursor(console, w.top + row_offset, w.left + column_offset);
-    else
-        console_place_cursor(console, row_offset, column_offset);
+    if (w.open_count != 0) return {w.top + row_offset, w.left + column_offset};
+    return {row_offset, column_offset};
+}
+
+void locate_in_window(Console& console, int row_offset, int column_offset) {
+    const CellPosition cell = window_cell(console, row_offset, column_offset);
+    console_place_cursor(console, cell.row, cell.column);
 }
 
 std::int16_t console_rows(const Console& console) { return console_window_size(console).rows; }

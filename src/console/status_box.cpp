@@ -1,7 +1,8 @@
 // The status box: pages started and lines of the current page, in a framed
 // box at rows 23-25, columns 34-48, over a saved screen region. The progress
-// text is formatted in place and written only when writing it would change
-// the screen.
+// text is formatted in place and reaches the console at a human rate: the
+// counts of a refresh are recorded, and written when the last write is old
+// enough or when the screen would otherwise come out different.
 #include <cstring>
 
 #include "console/status_box_internal.h"
@@ -13,15 +14,31 @@ namespace {
 // The longest progress text: "-32768 / -32768".
 constexpr std::size_t progress_capacity = 16;
 
+// The characters a number takes in a field of width characters: its sign and
+// digits, or the field's width when they are fewer.
+std::size_t field_length(std::int16_t value, std::size_t width) {
+    const unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    const std::size_t length = (value < 0 ? 1 : 0) + (magnitude < 10      ? 1
+                                                      : magnitude < 100   ? 2
+                                                      : magnitude < 1000  ? 3
+                                                      : magnitude < 10000 ? 4
+                                                                          : 5);
+    return length < width ? width : length;
+}
+
+// The length of the progress text of these counts.
+int progress_length(std::int16_t pages, std::int16_t lines) {
+    return static_cast<int>(field_length(pages, 5) + 3 + field_length(lines, 3));
+}
+
 // Puts a number right-aligned in a field of width characters at out, which
 // holds blanks already; a longer number is kept whole. The count of
 // characters the field takes.
 std::size_t put_right_aligned(char* out, std::int16_t value, std::size_t width) {
     unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    std::size_t length = value < 0 ? 2 : 1;  // the sign and the last digit
-    for (unsigned rest = magnitude / 10; rest != 0; rest /= 10) ++length;
-    const std::size_t total = length < width ? width : length;
+    const std::size_t total = field_length(value, width);
     char* p = out + total;  // filled from the right end
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
@@ -38,6 +55,117 @@ std::size_t put_progress_text(char* out, std::int16_t pages, std::int16_t lines)
     std::memcpy(out + at, " / ", 3);
     at += 3;
     return at + put_right_aligned(out + at, lines, 3);
+}
+
+// The shortest time between two writes of the progress text: people read a
+// counter a few times a second, and a console write under wine costs a round
+// trip between processes.
+constexpr std::uint64_t progress_interval_ms = 50;
+
+// True when two texts would write the same cells: the same counts at the same
+// place in the same colour.
+bool same_text(const ProgressText& a, const ProgressText& b) {
+    return a.pages == b.pages && a.lines == b.lines && a.row == b.row && a.column == b.column &&
+           a.attribute == b.attribute;
+}
+
+// True when writing later over earlier's cells leaves nothing of earlier on the
+// screen: the same place, and at least as long.
+bool covers(const ProgressText& later, const ProgressText& earlier) {
+    return later.row == earlier.row && later.column == earlier.column &&
+           later.length >= earlier.length;
+}
+
+// Notes that the cursor rests behind the latest text, with the colour and
+// the active window of now.
+void rest(Console& console) {
+    ProgressMemo& memo = console.progress;
+    memo.resting = true;
+    memo.rest_row = console.screen.cursor_row;
+    memo.rest_column = console.screen.cursor_column;
+    memo.rest_attribute = console.screen.attribute;
+    memo.rest_window = console.window;
+}
+
+static_assert(sizeof(ActiveWindow) == 5 * sizeof(std::int16_t), "compared byte by byte");
+
+// True when the cursor, the colour and the active window are as rest noted them.
+inline bool still_resting(const Console& console) {
+    const ProgressMemo& memo = console.progress;
+    const ScreenState& s = console.screen;
+    return s.cursor_column == memo.rest_column && s.cursor_row == memo.rest_row &&
+           s.attribute == memo.rest_attribute && !s.pending_scroll &&
+           std::memcmp(&console.window, &memo.rest_window, sizeof(ActiveWindow)) == 0;
+}
+
+// Writes the waiting text at its own place in its own colour. It fits its
+// row, so the write neither wraps nor scrolls; the cursor, the current colour
+// and the pending scroll are left as they were.
+void write_waiting(Console& console) {
+    ProgressMemo& memo = console.progress;
+    const ProgressText& t = memo.recorded;
+    ScreenState& s = console.screen;
+    const int row = s.cursor_row, column = s.cursor_column;
+    const bool pending_scroll = s.pending_scroll, cursor_dirty = s.cursor_dirty;
+    const std::uint16_t attribute = s.attribute;
+    const bool attribute_dirty = s.attribute_dirty;
+    s.cursor_row = t.row;
+    s.cursor_column = t.column;
+    s.pending_scroll = false;
+    s.attribute = t.attribute;
+    char text[progress_capacity];
+    console_write(console, std::string_view(text, put_progress_text(text, t.pages, t.lines)));
+    s.cursor_row = row;
+    s.cursor_column = column;
+    s.pending_scroll = pending_scroll;
+    s.cursor_dirty = cursor_dirty;
+    s.attribute = attribute;
+    s.attribute_dirty = attribute_dirty;
+    memo.shown = t;
+    memo.kept = true;
+    memo.written = true;
+    memo.waiting = false;
+}
+
+// A refresh that places the text anew: after the box opened, after anything
+// moved the cursor, the colour or the window, and whenever the text is due
+// or changes its length. Kept apart from the resting refreshes, which are
+// most and cost little.
+[[gnu::noinline]] void refresh_placed(Console& console, std::int16_t pages, std::int16_t lines) {
+    ScreenState& s = console.screen;
+    ProgressMemo& memo = console.progress;
+    memo.resting = false;
+    const CellPosition cell = window_cell(console, 1, 2);
+    console_place_cursor(console, cell.row, cell.column);
+    const ProgressText next{pages,        lines,           progress_length(pages, lines),
+                            s.cursor_row, s.cursor_column, s.attribute};
+    // The cursor took the aimed cell: a later refresh may find the text's place resting.
+    const bool placed = next.row == cell.row && next.column == cell.column;
+    if (memo.waiting && !covers(next, memo.recorded)) write_waiting(console);
+    if (memo.written && memo.kept && same_text(memo.shown, next)) {
+        memo.waiting = false;  // covered by next, whose cells the screen holds
+        console_place_cursor(console, next.row, next.column + next.length);
+        if (placed) rest(console);
+        return;
+    }
+    const bool fits = next.column + next.length <= s.buffer_columns;
+    const std::uint64_t now = platform::monotonic_ms();
+    if (memo.written && fits && now - memo.written_at < progress_interval_ms) {
+        memo.recorded = next;
+        memo.waiting = true;
+        console_place_cursor(console, next.row, next.column + next.length);
+        if (placed) rest(console);
+        return;
+    }
+    char text[progress_capacity];
+    console_write(console, std::string_view(text, put_progress_text(text, pages, lines)));
+    memo.kept = s.cursor_row == next.row && s.cursor_column == next.column + next.length &&
+                !s.pending_scroll;
+    memo.written = true;
+    memo.shown = next;
+    memo.written_at = now;
+    memo.waiting = false;
+    if (placed && memo.kept) rest(console);
 }
 
 }  // namespace
@@ -57,33 +185,39 @@ void open_status_box(Console& console, const config::SessionContext& session) {
     set_colour(console, session.colours, "-");
 }
 
-// Rewrites the progress text. When the last write showed the same counts at
-// the same place in the same colour and stayed on its row, the cells already
-// hold this text: only the cursor is moved to where the write would leave it.
+// Where a write would leave the cells just as they are (the same text at the
+// same place in the same colour over its own cells), only the cursor moves.
+// Otherwise a text that fits its row waits while the last write is recent;
+// a text that wraps or scrolls is written at once, as the screen outside the
+// box depends on it.
 void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
-    locate_in_window(console, 1, 2);
-    const ScreenState& s = console.screen;
-    const int row = s.cursor_row, column = s.cursor_column;
+    if (!console.screen.attached) return;  // no console: nothing is shown
+    ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
-    if (memo.kept && memo.pages == pages && memo.lines == lines && memo.row == row &&
-        memo.column == column && memo.attribute == s.attribute) {
-        console_place_cursor(console, row, column + memo.length);
-        return;
+    if (memo.resting && still_resting(console)) {
+        // Nothing moved since the last refresh: the text's place and the
+        // cursor behind it are known. Most refreshes repeat the latest
+        // counts, and most others only record theirs.
+        const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
+        if (latest.pages == pages && latest.lines == lines) return;
+        const int length = progress_length(pages, lines);
+        if (length >= latest.length && latest.column + length <= s.buffer_columns &&
+            platform::monotonic_ms() - memo.written_at < progress_interval_ms) {
+            memo.recorded = {pages, lines, length, latest.row, latest.column, latest.attribute};
+            memo.waiting = true;
+            s.cursor_column = latest.column + length;
+            s.cursor_dirty = true;
+            memo.rest_column = s.cursor_column;
+            return;
+        }
     }
-    char text[progress_capacity];
-    const std::size_t length = put_progress_text(text, pages, lines);
-    console_write(console, std::string_view(text, length));
-    memo.kept = s.cursor_row == row && s.cursor_column == column + static_cast<int>(length) &&
-                !s.pending_scroll;
-    memo.pages = pages;
-    memo.lines = lines;
-    memo.length = static_cast<int>(length);
-    memo.row = row;
-    memo.column = column;
-    memo.attribute = s.attribute;
+    refresh_placed(console, pages, lines);
 }
 
+// The latest counts reach the screen first: on a console too small for the
+// box they stay there.
 void close_status_box(Console& console, const config::SessionContext& session) {
+    if (console.progress.waiting) write_waiting(console);
     console.progress = ProgressMemo{};
     pop_window(console, session.temp_dir);
 }

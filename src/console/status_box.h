@@ -11,9 +11,14 @@ namespace console {
 
 // Saves the region under the box and draws the empty box with its caption.
 void open_status_box(Console& console, const config::SessionContext& session);
-// Rewrites the progress text.
+// Refreshes the progress text. It reaches the console at the first refresh
+// after the box opens and then when at least 50 ms (platform::monotonic_ms)
+// have passed since its last write; in between the counts are recorded. The
+// screen and cursor come out as if every refresh had written, once the box
+// is closed, and whenever a refresh writes.
 void show_progress(Console& console, std::int16_t pages, std::int16_t lines);
-// Restores the region, the cursor and the previous window.
+// Writes the latest counts if they are still waiting, then restores the
+// region, the cursor and the previous window.
 void close_status_box(Console& console, const config::SessionContext& session);
 
 }  // namespace console

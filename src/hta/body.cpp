@@ -44,8 +44,9 @@ void apply_fill(HtaDocument& document, std::string& text) {
 // counters stop at 32,767 (add_int16).
 void write_text_line(HtaDocument& document, std::int16_t column, std::string_view text,
                      std::int16_t feed_count) {
+    long long blanks = 0;
     if (column > document.column + 1) {
-        document_write_repeated(document, " ", column - document.column - 1);
+        blanks = column - document.column - 1;
         document.column = static_cast<std::int16_t>(column - 1);
     }
     std::string_view line = text;  // the OEM text that goes out
@@ -58,13 +59,12 @@ void write_text_line(HtaDocument& document, std::int16_t column, std::string_vie
         if (built.find("==") != std::string::npos)
             for (char& c : built)
                 if (c == '=') c = '-';
-        document_write_text(document, built);  // the fill pattern is not cleaned
-        line = built;
+        line = built;  // the fill pattern is not cleaned
+        document_write_line(document, blanks, line, false, feed_count);
     } else {
-        document_write_cleaned_text(document, line);
+        document_write_line(document, blanks, line, true, feed_count);
     }
     if (feed_count != 0) {
-        document_write_repeated(document, "\r\n", feed_count);
         document.lines_in_page = text::add_int16(document.lines_in_page, feed_count);
         document.column = 0;
     } else {

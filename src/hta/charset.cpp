@@ -1,9 +1,11 @@
 // CP858 to UTF-8 for the document. At compile time the code page's table
 // becomes a table from each byte straight to its UTF-8 sequence, so a
-// conversion is one table look-up per byte.
+// conversion is one table look-up per byte, and eight printable ASCII bytes
+// that stand for themselves are copied in one step.
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "hta/charset_internal.h"
@@ -98,31 +100,123 @@ constexpr OutputTable plain_output = build_output_table(false, false);
 constexpr OutputTable escaped_output = build_output_table(true, false);
 constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
 
-// Appends the table's output of every byte of text to out, one fixed copy per
-// byte into a chunk on the stack (four bytes a round), one append per chunk.
-void append_through(std::string& out, std::string_view text, const OutputTable& table) {
-    constexpr std::size_t longest = 5;  // "&amp;"
-    constexpr std::size_t chunk_input = 512;
-    char chunk[chunk_input * longest + sizeof(Output)];
+// Eight bytes as one number, the first byte lowest (one load on the machines
+// this runs on).
+std::uint64_t load_eight(const char* at) {
+    const auto byte = [at](int i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+    };
+    return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
+}
+
+constexpr std::uint64_t each_byte(unsigned char b) { return 0x0101010101010101ULL * b; }
+
+// The top bit of a byte of x is set when that byte may need the table (and
+// the first such byte always does): a control byte below 32, 127 and above,
+// or one of the four markup characters. Any other byte is itself in every
+// table, so eight of them are copied as they are.
+std::uint64_t needs_table(std::uint64_t x) {
+    constexpr std::uint64_t top = each_byte(0x80);
+    const std::uint64_t below_blank = (x - each_byte(0x20)) & ~x;
+    const std::uint64_t above_tilde = (x + each_byte(1)) | x;
+    const std::uint64_t amp_quote = (x ^ each_byte('&')) & each_byte(0xFE);  // 0 for & and '
+    const std::uint64_t angles = (x ^ each_byte('<')) & each_byte(0xFD);     // 0 for < and >
+    const std::uint64_t zero_bytes =
+        ((amp_quote - each_byte(1)) & ~amp_quote) | ((angles - each_byte(1)) & ~angles);
+    return (below_blank | above_tilde | zero_bytes) & top;
+}
+
+// The position (0-7) of the first byte flagged by needs_table.
+unsigned first_flagged(std::uint64_t flags) {
+    const std::uint64_t lowest = flags & (~flags + 1);  // 1 << (8 * position + 7)
+    return static_cast<unsigned>(((lowest >> 7) * 0x0001020304050607ULL) >> 56);
+}
+
+// The most bytes one input byte becomes: "&amp;".
+constexpr std::size_t longest = 5;
+
+// Puts the table's output of the bytes from next to stop at p, which has room
+// for longest bytes a byte and 8 more; the end of what it put. Eight bytes
+// that need no table are copied at once, any other byte takes its whole
+// entry in one fixed copy.
+char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table) {
+    const auto put = [&p, &table](char c) {
+        const Output& o = table[static_cast<unsigned char>(c)];
+        std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
+        p += o.length;
+    };
+    while (stop - next >= 8) {
+        const std::uint64_t flags = needs_table(load_eight(next));
+        std::memcpy(p, next, 8);
+        if (flags == 0) {
+            p += 8;
+            next += 8;
+            continue;
+        }
+        const unsigned plain = first_flagged(flags);  // copied already
+        p += plain;
+        next += plain;
+        put(*next++);
+    }
+    while (next < stop) put(*next++);
+    return p;
+}
+
+// Puts count copies of a unit of 1 or 2 bytes at p, eight bytes a store (p
+// has room for 8 bytes more); the end of what it put.
+char* put_repeated(char* p, const char* eight, std::size_t unit, std::size_t count) {
+    const std::size_t bytes = unit * count;
+    for (std::size_t done = 0; done < bytes; done += 8) std::memcpy(p + done, eight, 8);
+    return p + bytes;
+}
+
+// Appends blanks blanks, the table's output of every byte of text and
+// line_ends CR LF pairs to out. The bytes are put together in a chunk on the
+// stack: a line of the usual size in one go and with one append, a longer
+// one a chunk at a time.
+void append_through(std::string& out, std::size_t blanks, std::string_view text,
+                    const OutputTable& table, std::size_t line_ends) {
+    constexpr std::size_t chunk_size = 4096;
+    constexpr std::size_t short_run = 512;  // blanks or line ends put in one go
+    char chunk[chunk_size + 8];             // a store may reach 8 bytes past the end
+    const char* const eight_blanks = "        ";
+    const char* const four_line_ends = "\r\n\r\n\r\n\r\n";
     const char* next = text.data();
     const char* const end = next + text.size();
-    while (next < end) {
-        const char* const stop = next + std::min<std::size_t>(end - next, chunk_input);
-        char* p = chunk;
-        const auto put = [&p, &table](char c) {
-            const Output& o = table[static_cast<unsigned char>(c)];
-            std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
-            p += o.length;
-        };
-        for (; stop - next >= 4; next += 4) {
-            put(next[0]);
-            put(next[1]);
-            put(next[2]);
-            put(next[3]);
-        }
-        for (; next < stop; ++next) put(*next);
+    if (blanks <= short_run && line_ends * 2 <= short_run &&
+        text.size() <= (chunk_size - 2 * short_run) / longest) {
+        char* p = put_repeated(chunk, eight_blanks, 1, blanks);
+        p = put_converted(p, next, end, table);
+        p = put_repeated(p, four_line_ends, 2, line_ends);
         out.append(chunk, static_cast<std::size_t>(p - chunk));
+        return;
     }
+    char* p = chunk;
+    const auto room = [&p, &chunk] { return static_cast<std::size_t>(chunk + chunk_size - p); };
+    const auto spill = [&out, &p, &chunk] {
+        out.append(chunk, static_cast<std::size_t>(p - chunk));
+        p = chunk;
+    };
+    while (blanks > 0) {
+        if (room() < short_run) spill();
+        const std::size_t n = std::min(blanks, short_run);
+        p = put_repeated(p, eight_blanks, 1, n);
+        blanks -= n;
+    }
+    while (next < end) {
+        if (room() < 8 * longest) spill();
+        const char* const stop =
+            next + std::min<std::size_t>(static_cast<std::size_t>(end - next), room() / longest);
+        p = put_converted(p, next, stop, table);
+        next = stop;
+    }
+    while (line_ends > 0) {
+        if (room() < short_run) spill();
+        const std::size_t n = std::min(line_ends, short_run / 2);
+        p = put_repeated(p, four_line_ends, 2, n);
+        line_ends -= n;
+    }
+    if (p != chunk) spill();
 }
 
 }  // namespace
@@ -136,7 +230,7 @@ std::string convert_charset(std::string_view text) {
 }
 
 void append_converted(std::string& out, std::string_view text) {
-    append_through(out, text, plain_output);
+    append_through(out, 0, text, plain_output, 0);
 }
 
 std::string escape_markup(std::string_view utf8) {
@@ -156,11 +250,12 @@ std::string escape_markup(std::string_view utf8) {
 // Conversion and escaping in one pass: the UTF-8 sequences of bytes above 127
 // never hold an ASCII byte, so escaping before or after converting is the same.
 void append_converted_escaped(std::string& out, std::string_view text) {
-    append_through(out, text, escaped_output);
+    append_through(out, 0, text, escaped_output, 0);
 }
 
-void append_cleaned_converted_escaped(std::string& out, std::string_view text) {
-    append_through(out, text, cleaned_escaped_output);
+void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
+                      std::size_t line_ends) {
+    append_through(out, blanks, text, cleaned ? cleaned_escaped_output : escaped_output, line_ends);
 }
 
 }  // namespace hta

@@ -2,6 +2,7 @@
 // as UTF-8, with the markup characters escaped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,11 @@ namespace hta {
 // Appends CP858 text converted to UTF-8 with "&", "<", ">" and "'" escaped
 // (so that text cannot leave its element or attribute) to out.
 void append_converted_escaped(std::string& out, std::string_view text);
-// The same with the control bytes 0-31, 127 and 255 written as blanks, as a
-// text line's cleaning makes them.
-void append_cleaned_converted_escaped(std::string& out, std::string_view text);
+// Appends a line of the document's body to out: blanks blanks, the text as
+// append_converted_escaped gives it (with its control bytes 0-31, 127 and
+// 255 written as blanks, as a text line's cleaning makes them, when cleaned),
+// then line_ends CR LF pairs.
+void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
+                      std::size_t line_ends);
 
 }  // namespace hta

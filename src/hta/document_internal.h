@@ -41,12 +41,12 @@ constexpr std::size_t flush_block = 256 * 1024;
 // Appends bytes to the document; they reach the file in large blocks. Skipped
 // while the document has no file or is damaged.
 void document_write(HtaDocument& document, std::string_view bytes);
-// Appends count copies of unit (none when count is 0 or less).
-void document_write_repeated(HtaDocument& document, std::string_view unit, long long count);
-// Appends OEM report text converted to UTF-8 with the markup characters escaped.
-void document_write_text(HtaDocument& document, std::string_view oem_text);
-// The same with the control bytes 0-31, 127 and 255 written as blanks.
-void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text);
+// Appends a line of the body: blanks blanks, OEM report text converted to
+// UTF-8 with the markup characters escaped (its control bytes 0-31, 127 and
+// 255 written as blanks when cleaned), then line_ends CR LF pairs; a count
+// below 1 writes none.
+void document_write_line(HtaDocument& document, long long blanks, std::string_view oem_text,
+                         bool cleaned, long long line_ends);
 // Writes out what is buffered. A block whose write fails or falls short is
 // written once more, whole, from where it starts; when that fails too the
 // document is damaged.

@@ -15,6 +15,10 @@ inline bool takes_bytes(const HtaDocument& document) {
     return document.file != platform::no_file && !document.damaged;
 }
 
+// What the body's buffer holds beyond a block before it is written out, for
+// the lines that make it reach a block.
+constexpr std::size_t line_room = 64 * 1024;
+
 // Writes the buffer out once it holds a whole block.
 void flush_when_full(HtaDocument& document) {
     if (document.output.size() >= flush_block) document_flush(document);
@@ -24,38 +28,20 @@ void flush_when_full(HtaDocument& document) {
 
 void document_write(HtaDocument& document, std::string_view bytes) {
     if (!takes_bytes(document)) return;
+    // The header comes first: from then on the buffer has room for a whole
+    // block and a line beyond it, and is not regrown (its pages touched
+    // again) on the way to its first block.
+    if (document.output.capacity() < flush_block + line_room)
+        document.output.reserve(flush_block + line_room);
     document.output += bytes;
     flush_when_full(document);
 }
 
-// Whole blocks are flushed on the way.
-void document_write_repeated(HtaDocument& document, std::string_view unit, long long count) {
-    if (!takes_bytes(document) || unit.empty()) return;
-    while (count > 0) {
-        // As many copies as fill the block, at least one.
-        const std::size_t room = document.output.size() < flush_block
-                                     ? (flush_block - document.output.size()) / unit.size()
-                                     : 0;
-        const long long copies = std::max<long long>(1, std::min<long long>(count, room));
-        if (unit.size() == 1) {
-            document.output.append(static_cast<std::size_t>(copies), unit[0]);
-        } else {
-            for (long long i = 0; i < copies; ++i) document.output += unit;
-        }
-        count -= copies;
-        flush_when_full(document);
-    }
-}
-
-void document_write_text(HtaDocument& document, std::string_view oem_text) {
+void document_write_line(HtaDocument& document, long long blanks, std::string_view oem_text,
+                         bool cleaned, long long line_ends) {
     if (!takes_bytes(document)) return;
-    append_converted_escaped(document.output, oem_text);
-    flush_when_full(document);
-}
-
-void document_write_cleaned_text(HtaDocument& document, std::string_view oem_text) {
-    if (!takes_bytes(document)) return;
-    append_cleaned_converted_escaped(document.output, oem_text);
+    append_body_line(document.output, static_cast<std::size_t>(std::max(blanks, 0LL)), oem_text,
+                     cleaned, static_cast<std::size_t>(std::max(line_ends, 0LL)));
     flush_when_full(document);
 }
 

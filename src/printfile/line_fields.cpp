@@ -42,13 +42,31 @@ std::int16_t field_number(std::string_view text) {
     return text::to_int16(text::parse_number(std::string(text)));
 }
 
+// The value of a field of one to four digits and nothing else, the usual
+// column and feed count, read in place; false for any other field.
+inline bool plain_digits(std::string_view field, std::int16_t& value) {
+    if (field.empty() || field.size() > 4) return false;
+    int number = 0;
+    for (char c : field) {
+        const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+        if (d > 9) return false;
+        number = number * 10 + static_cast<int>(d);
+    }
+    value = static_cast<std::int16_t>(number);
+    return true;
+}
+
 }  // namespace
 
 LineKind classify_line(std::string_view line) {
+    // Most lines begin with a byte that is neither a blank nor an "S": no SEND.
+    const char lead = line.empty() ? ' ' : line[0];
+    const bool may_be_send = lead == ' ' || lead == 'S' || lead == 's';
     // SEND: any letter case, after leading blanks.
-    std::size_t first = line.find_first_not_of(' ');
+    std::size_t first = may_be_send ? line.find_first_not_of(' ') : 0;
     // (upper_oem makes an "S" only of "s" and "S": test that byte before the word.)
-    if (first != npos && line.size() - first >= 4 && (line[first] == 'S' || line[first] == 's') &&
+    if (may_be_send && first != npos && line.size() - first >= 4 &&
+        (line[first] == 'S' || line[first] == 's') &&
         text::upper_oem(std::string(line.substr(first, 4))) == "SEND")
         return LineKind::send;
     // The other words are exact and from position 1: the first byte tells
@@ -116,12 +134,14 @@ void parse_text_line(std::string_view line, std::int16_t& last_column, std::stri
     while (p < line.size() && line[p] != ',') ++p;
     std::size_t start = 0;  // rest: the line behind the first comma, or all of it
     if (p < line.size()) {
-        last_column = field_number(line.substr(0, p));
+        const std::string_view field = line.substr(0, p);
+        if (!plain_digits(field, last_column)) last_column = field_number(field);
         start = p + 1;
     }
     std::size_t q = line.rfind(',');
     if (q != npos && q >= start) {
-        feed_count = field_number(line.substr(q + 1));
+        const std::string_view field = line.substr(q + 1);
+        if (!plain_digits(field, feed_count)) feed_count = field_number(field);
         text = line.substr(start, q - start);
     } else {
         feed_count = field_number(line.substr(start));

@@ -171,14 +171,4 @@ std::int16_t to_int16(double value) {
     return static_cast<std::int16_t>(whole);
 }
 
-std::int16_t add_int16(std::int16_t a, long long b) {
-    long long sum = a;
-    if (b > 65535) b = 65535;
-    if (b < -65536) b = -65536;
-    sum += b;
-    if (sum > 32767) return 32767;
-    if (sum < -32768) return -32768;
-    return static_cast<std::int16_t>(sum);
-}
-
 }  // namespace text

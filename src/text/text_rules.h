@@ -30,7 +30,15 @@ double parse_number(const std::string& text);
 // Rounds to the nearest integer, a half to the even neighbour, and saturates
 // at the 16-bit signed range instead of wrapping; NaN gives 0.
 std::int16_t to_int16(double value);
-// a + b saturated at the 16-bit signed range.
-std::int16_t add_int16(std::int16_t a, long long b);
+// a + b saturated at the 16-bit signed range (inline: the body's counters
+// add on every line).
+inline std::int16_t add_int16(std::int16_t a, long long b) {
+    if (b > 65535) b = 65535;
+    if (b < -65536) b = -65536;
+    const long long sum = a + b;
+    if (sum > 32767) return 32767;
+    if (sum < -32768) return -32768;
+    return static_cast<std::int16_t>(sum);
+}
 
 }  // namespace text

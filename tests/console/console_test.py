@@ -15,6 +15,9 @@ Cases:
             it open, shared with nobody, for the whole run: the screen, the
             cursor and every byte of the file come back as they were
   held-box  the same, with the file held only until the status box is shown
+  writes    a long report writes the console (WriteConsoleOutputW in a relay trace)
+            no more than an empty one does, plus once for every 50 ms of the run and
+            once more before the box closes
 
 The suite folder (WORK_DIR/suite, the temporary directory and the terminal's
 folder) and the run on the console come from the test toolkit
@@ -25,12 +28,13 @@ import argparse
 import os
 import shutil
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
 import zaltest  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CASES = ("primitives", "screen", "frame", "stack", "modes", "held", "held-box")
+CASES = ("primitives", "screen", "frame", "stack", "modes", "held", "held-box", "writes")
 
 # One record of another program: window (2,2)-(3,5), cursor at row 5, column 7.
 OTHER_PROGRAM_STACK = zaltest.window_stack_file([zaltest.window_record(
@@ -38,9 +42,11 @@ OTHER_PROGRAM_STACK = zaltest.window_stack_file([zaltest.window_record(
 
 
 def long_print_file() -> bytes:
-    """A print file long enough for the status box to be seen while it is read."""
+    """A print file long enough for the status box to be seen while it is read:
+    the box's text reaches the console a few times a second, so a run is quick
+    and takes a quarter of a million lines to last long enough to be sampled."""
     lines = [b"DEVICE P"]
-    for page in range(1, 31):
+    for page in range(1, 4001):
         lines.append(b"PAGE %d" % page)
         lines += [b"5,line %d of page %d,1" % (line, page) for line in range(1, 61)]
     return zaltest.ini(*lines)
@@ -49,6 +55,44 @@ def long_print_file() -> bytes:
 def short_print_file() -> bytes:
     with open(os.path.join(HERE, "zalprint.tmp"), "rb") as f:
         return f.read()
+
+
+def console_writes(suite, zalprint: str, print_file: bytes, trace: str) -> tuple:
+    """Runs zalprint.exe on the console under a relay trace: its calls of
+    WriteConsoleOutputW and the run's wall time in seconds."""
+    suite.write("tmp/zalprint.tmp", print_file)
+    env = suite.env(comspec="C:\\windows\\system32\\cmd.exe")
+    env["ZALTMP"] = suite.path("tmp") + "\\"
+    env["TERM"] = "xterm"
+    env["WINEDEBUG"] = "+relay"
+    argv = zaltest.command(zalprint, [], suite.wine, console=True, stderr=trace)
+    start = time.monotonic()
+    zaltest.run(argv, env, suite.local("cwd"), timeout=240)
+    elapsed = time.monotonic() - start
+    with open(trace, "rb") as f:
+        count = sum(1 for line in f if b"Call KERNEL32.WriteConsoleOutputW(" in line)
+    os.remove(trace)
+    for document in suite.documents("tmp"):
+        os.remove(os.path.join(suite.local("tmp"), document))
+    return count, elapsed
+
+
+def check_writes(suite, zalprint: str, work: str) -> str:
+    """The console writes of a 20-page report, every line of which changes the
+    progress text, against the box's own and the run's time."""
+    trace = os.path.join(work, "relay.txt")
+    own, _ = console_writes(suite, zalprint, b"", trace)
+    report = b"".join(long_print_file().split(b"PAGE 21\r\n")[:1])
+    count, elapsed = console_writes(suite, zalprint, report, trace)
+    lines = report.count(b"\r\n")
+    allowed = own + int(elapsed * 1000) // 50 + 2  # the first, one per 50 ms, the last
+    print(f"console writes: empty print file {own}, {lines} lines {count}, "
+          f"run of {elapsed * 1000:.0f} ms: at most {allowed}")
+    if own < 3:
+        return f"the relay trace shows {own} console writes for the box itself"
+    if count > allowed:
+        return f"{count} console writes, want at most {allowed}"
+    return ""
 
 
 def check(case: str, probe: str, zalprint: str, work: str, wine: str) -> str:
@@ -60,6 +104,8 @@ def check(case: str, probe: str, zalprint: str, work: str, wine: str) -> str:
                                                     "exe": "suite", "cwd": "."})
     suite.write("tmp/Sessio.ini", zaltest.ini(b"[Terminal]", b"Dir=" + suite.oem("term") + b"\\"))
     suite.write("tmp/ZalPrint.ini", zaltest.ini(b"[Opcions]", b"Mostrar=N"))
+    if case == "writes":
+        return check_writes(suite, zalprint, work)
 
     mode = "screen" if case == "stack" else case  # the probe's mode
     if case != "primitives":

@@ -166,18 +166,23 @@ def read_document(path: str) -> Document:
 
 
 def command(program: str, args: List[str] = (), wine: Optional[str] = None,
-            console: bool = False) -> List[str]:
+            console: bool = False, stderr: Optional[str] = None) -> List[str]:
     """The argv that runs program: natively as it is, under wine by wine, and on
-    an 80 x 25 console (a pseudo-terminal through script) when console is set."""
+    an 80 x 25 console (a pseudo-terminal through script) when console is set;
+    there, stderr names a file for the program's error output (a relay trace),
+    which the console would take otherwise."""
     argv = [os.path.abspath(program)] + list(args)
     if wine:
         argv = [wine] + argv
-    return on_console(argv) if console else argv
+    return on_console(argv, stderr) if console else argv
 
 
-def on_console(argv: List[str]) -> List[str]:
-    """The argv that runs argv on an 80 x 25 console: a pseudo-terminal through script."""
+def on_console(argv: List[str], stderr: Optional[str] = None) -> List[str]:
+    """The argv that runs argv on an 80 x 25 console: a pseudo-terminal through
+    script; its error output goes to the file stderr when given."""
     inner = "stty cols 80 rows 25; exec " + shlex.join(argv)
+    if stderr:
+        inner += " 2>" + shlex.quote(stderr)
     return [shutil.which("script") or "script", "-qec", inner, "/dev/null"]
 
 

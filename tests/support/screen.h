@@ -1,7 +1,7 @@
 // The test toolkit's view of the in-memory console of the POSIX build: a
 // fresh console opened by the system, painted with characters and colours
-// that a restore must bring back, and its cells read back as cells, OEM text
-// or attributes.
+// that a restore must bring back, its cells read back as cells, OEM text or
+// attributes, and the test clock that decides when the status box writes.
 #pragma once
 
 #ifndef _WIN32
@@ -79,6 +79,16 @@ inline std::vector<platform::Cell> paint_screen() {
     }
     return painted;
 }
+
+// The seam's test clock while this record lives: platform::monotonic_ms gives
+// start and moves only by advance; the real clock comes back at its end.
+struct TestClock {
+    explicit TestClock(std::uint64_t start = 0) { platform::seam::set_clock(start); }
+    ~TestClock() { platform::seam::use_real_clock(); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+    void advance(std::uint64_t ms) const { platform::seam::advance_clock(ms); }
+};
 
 // The first cell (1-based "row R, column C") where two screens of that width
 // differ, "the sizes" when their sizes do, empty when they are alike; the cells

@@ -29,7 +29,7 @@ struct Moment {
     long writes = 0;
 };
 
-// One step of a run: progress counts, or (pages < -1000) a colour change.
+// One step of a run: progress counts, after a colour change when one is given.
 struct Step {
     std::int16_t pages, lines;
     const char* colour = nullptr;  // set_colour before the counts, when given
@@ -38,15 +38,18 @@ struct Step {
 // Opens the box on a rows x columns console and takes the steps, with
 // show_progress or, for the reference, writing the progress text at the
 // box's place on every call as the rules say; the moment after each step.
+// The clock moves 50 ms before each step: every refresh is due.
 std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& steps,
                               bool reference) {
     TempFolder dir;
+    const TestClock clock;
     const config::SessionContext session = session_in(dir);
     console::Console c = open_screen(rows, columns, rows, 1);
     paint_screen();
     console::open_status_box(c, session);
     std::vector<Moment> moments;
     for (const Step& step : steps) {
+        clock.advance(50);
         const long before = platform::memory_console_write_count();
         if (step.colour) console::set_colour(c, session.colours, step.colour);
         if (reference) {
@@ -68,6 +71,67 @@ std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& st
     }
     console::close_status_box(c, session);
     return moments;
+}
+
+// The counts of a report with pages of more than 999 lines: page 1 of 1,200
+// lines, page 2 of 30 and page 3 of 5, each line one refresh, and the
+// refreshes of lines that change no count (style and fill lines) between.
+std::vector<Step> long_pages() {
+    std::vector<Step> steps;
+    const int page_lines[] = {1200, 30, 5};
+    for (int page = 1; page <= 3; ++page) {
+        for (int line = 0; line <= page_lines[page - 1]; ++line) {
+            steps.push_back({static_cast<std::int16_t>(page), static_cast<std::int16_t>(line)});
+            if (line % 18 == 0) steps.push_back(steps.back());
+        }
+    }
+    return steps;
+}
+
+// What a run leaves after the box is closed: the cells, the cursor as the
+// run keeps it and as the console has it, and the console writes of the run.
+struct Outcome {
+    std::vector<platform::Cell> screen;
+    int row = 0, column = 0;
+    bool pending_scroll = false;
+    int console_row = 0, console_column = 0;
+    long writes = 0;
+};
+
+// Opens the box on a rows x columns console, takes the steps with
+// show_progress, the clock moving ms_per_step after each, or for the
+// reference writes the progress text on every step as the rules say, closes
+// the box and takes what is left.
+Outcome run_to_close(int rows, int columns, const std::vector<Step>& steps, bool reference,
+                     std::uint64_t ms_per_step) {
+    TempFolder dir;
+    const TestClock clock(1000);
+    const config::SessionContext session = session_in(dir);
+    console::Console c = open_screen(rows, columns, rows, 1);
+    paint_screen();
+    console::open_status_box(c, session);
+    for (const Step& step : steps) {
+        if (step.colour) console::set_colour(c, session.colours, step.colour);
+        if (reference) {
+            console::locate_in_window(c, 1, 2);
+            console::console_write(c, console::progress_text(step.pages, step.lines));
+        } else {
+            console::show_progress(c, step.pages, step.lines);
+        }
+        clock.advance(ms_per_step);
+    }
+    console::close_status_box(c, session);
+    Outcome o;
+    o.writes = platform::memory_console_write_count();
+    o.screen = whole_screen();
+    o.row = console::console_cursor_row(c);
+    o.column = console::console_cursor_column(c);
+    o.pending_scroll = c.screen.pending_scroll;
+    console::console_flush(c);
+    o.console_row = platform::console_info().cursor_row;
+    o.console_column = platform::console_info().cursor_column;
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
+    return o;
 }
 
 }  // namespace
@@ -109,6 +173,80 @@ TEST(ConsoleStatusBox, RewritesOnlyWhatChangesTheScreen) {
     }
 }
 
+TEST(ConsoleStatusBox, ThrottledRefreshesEndOnTheScreenOfEveryRefresh) {
+    // Texts that wait are dropped only where a later text covers them; a
+    // shorter text (page 2 after line 1,200) first writes the one it follows,
+    // whose tail stays where the text is not restored.
+    std::vector<Step> steps = long_pages();
+    // Colour changes where a page starts: the text that waited goes out in its own colour.
+    for (Step& step : steps)
+        if (step.lines == 0 && step.pages > 1) step.colour = step.pages == 2 ? "+rn" : "-";
+    steps.push_back({3, 5});  // the last counts again
+    struct Console {
+        const char* what;
+        int rows, columns;
+    };
+    const Console consoles[] = {
+        {"80 x 25: in the box", 25, 80},
+        {"too small, wide enough: row 1 from column 2, and it stays", 24, 80},
+        {"the text ends at the row's end", 24, 14},
+        {"too small, narrow: the text wraps", 24, 10},
+        {"one row: the text wraps and scrolls", 1, 8},
+    };
+    const std::uint64_t clocks[] = {0, 1, 7, 50};  // ms between refreshes
+    for (const Console& t : consoles) {
+        const Outcome every = run_to_close(t.rows, t.columns, steps, true, 0);
+        for (std::uint64_t ms : clocks) {
+            const Outcome got = run_to_close(t.rows, t.columns, steps, false, ms);
+            const std::string what = std::string(t.what) + ", " + std::to_string(ms) + " ms";
+            EXPECT_EQ(screen_difference(got.screen, every.screen, t.columns), "") << what;
+            EXPECT_EQ(got.row, every.row) << what;
+            EXPECT_EQ(got.column, every.column) << what;
+            EXPECT_EQ(got.pending_scroll, every.pending_scroll) << what;
+            EXPECT_EQ(got.console_row, every.console_row) << what;
+            EXPECT_EQ(got.console_column, every.console_column) << what;
+            EXPECT_LE(got.writes, every.writes) << what;
+        }
+    }
+}
+
+TEST(ConsoleStatusBox, WritesTheFirstCountsThenEveryFiftyMilliseconds) {
+    // On a console too small for the box the text stays at row 1: it shows
+    // what each write left. Line counts 0 to 259 of page 1, one a refresh.
+    struct Case {
+        std::uint64_t ms_per_refresh;
+        int every;  // refreshes between writes; 0: only the first
+    };
+    const Case cases[] = {{0, 0}, {1, 50}, {25, 2}, {60, 1}};
+    for (const Case& t : cases) {
+        TempFolder dir;
+        const TestClock clock(5);
+        const config::SessionContext session = session_in(dir);
+        console::Console c = open_screen(24, 80, 10, 1);
+        console::open_status_box(c, session);
+        for (int line = 0; line < 260; ++line) {
+            const long before = platform::memory_console_write_count();
+            console::show_progress(c, 1, static_cast<std::int16_t>(line));
+            const bool due = line == 0 || (t.every != 0 && line % t.every == 0);
+            EXPECT_EQ(platform::memory_console_write_count() - before, due ? 1 : 0)
+                << t.ms_per_refresh << " ms, line " << line;
+            if (due) {
+                EXPECT_EQ(text(1, 2, 11),
+                          console::progress_text(1, static_cast<std::int16_t>(line)));
+            }
+            clock.advance(t.ms_per_refresh);
+        }
+        const long before = platform::memory_console_write_count();
+        console::close_status_box(c, session);
+        const bool last_written = t.every != 0 && 259 % t.every == 0;
+        EXPECT_EQ(platform::memory_console_write_count() - before, last_written ? 0 : 1)
+            << t.ms_per_refresh << " ms";
+        EXPECT_EQ(text(1, 2, 11), "    1 / 259") << t.ms_per_refresh << " ms";
+        EXPECT_EQ(console::console_cursor_row(c), 1);
+        EXPECT_EQ(console::console_cursor_column(c), 13);
+    }
+}
+
 TEST(ConsoleStatusBox, ProgressText) {
     struct Case {
         std::int16_t pages, lines;
@@ -128,6 +266,7 @@ TEST(ConsoleStatusBox, ProgressText) {
 
 TEST(ConsoleStatusBox, OpenShowCloseLeavesTheScreenAsItWas) {
     TempFolder dir;
+    const TestClock clock;  // moved 50 ms before each refresh: every one writes
     const config::SessionContext session = session_in(dir);
     console::Console c = open_screen(25, 80, 10, 1);
     paint_screen();
@@ -151,8 +290,10 @@ TEST(ConsoleStatusBox, OpenShowCloseLeavesTheScreenAsItWas) {
     EXPECT_EQ(platform::console_info().cursor_row, 9);
     EXPECT_EQ(platform::console_info().cursor_column, 0);
 
+    clock.advance(50);
     console::show_progress(c, 3, 12345);  // 13 characters: the last one over the frame
     EXPECT_EQ(text(24, 36, 13), "    3 / 12345");
+    clock.advance(50);
     console::show_progress(c, 1, 5);  // a shorter text leaves the tail standing
     EXPECT_EQ(text(24, 36, 13), "    1 /   545");
 

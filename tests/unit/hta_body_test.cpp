@@ -102,6 +102,16 @@ TEST_F(HtaBody, LinesAndPages) {
          8,
          0,
          0},
+        {"tab, DEL and 0xFF between letters",
+         {T(1,
+            "a\tb\x7f"
+            "c\xff"
+            "d",
+            1)},
+         "a b c d\r\n",
+         0,
+         1,
+         0},
         {"a fill pattern is not cleaned", {F(3, "\t"), T(1, "A", 0)}, "A\t\t", 3, 0, 0},
         {"two feeds", {T(1, "AB", 2), T(3, "C", 0)}, "AB\r\n\r\n  C", 3, 2, 0},
         {"a negative feed writes no line end", {T(1, "AB", -1), T(2, "C", 0)}, "AB C", 2, -1, 0},

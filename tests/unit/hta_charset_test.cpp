@@ -43,6 +43,68 @@ const char* const expected_upper_half[128] = {
     "\xC2\xB3",     "\xC2\xB2",     "\xE2\x96\xA0", "\xC2\xA0",  // 0xF8
 };
 
+// What one byte becomes in a body line: a control byte of cleaned text a
+// blank, a markup character its reference, any other byte its UTF-8 form.
+std::string body_form(unsigned char b, bool cleaned) {
+    if (cleaned && (b < 32 || b == 127 || b == 255)) return " ";
+    switch (b) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '\'':
+            return "&#39;";
+        default:
+            return b < 128 ? std::string(1, static_cast<char>(b)) : expected_upper_half[b - 128];
+    }
+}
+
+// The body line of blanks, text and line ends by the rules.
+std::string body_line(std::size_t blanks, const std::string& text, bool cleaned,
+                      std::size_t line_ends) {
+    std::string out(blanks, ' ');
+    for (char c : text) out += body_form(static_cast<unsigned char>(c), cleaned);
+    for (std::size_t i = 0; i < line_ends; ++i) out += "\r\n";
+    return out;
+}
+
+TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
+    // Every byte at every place of a run of plain letters, which the
+    // conversion copies eight at a time around the bytes it must change.
+    for (const bool cleaned : {false, true}) {
+        for (int b = 0; b < 256; ++b) {
+            for (std::size_t at = 0; at < 17; ++at) {
+                std::string text = "Factura de l'any ab";
+                text.resize(at + 8, 'x');
+                text[at] = static_cast<char>(b);
+                std::string out = "=";
+                hta::append_body_line(out, 0, text, cleaned, 0);
+                EXPECT_EQ(out, "=" + body_line(0, text, cleaned, 0))
+                    << "byte " << b << " at " << at << (cleaned ? ", cleaned" : "");
+            }
+        }
+    }
+    // Blanks, text and line ends of every size, short and long.
+    std::string sample;
+    for (int i = 0; sample.size() < 5000; ++i)
+        sample += i % 3 == 0 ? "Pa\x85gina 12 \xD5 <b> & 'x'\t" : "abcdefghijklmnop";
+    const std::size_t counts[] = {0, 1, 7, 8, 9, 255, 256, 257, 512, 513, 5000};
+    const std::size_t lengths[] = {0, 1, 7, 8, 9, 614, 615, 5000};
+    for (std::size_t blanks : counts) {
+        for (std::size_t length : lengths) {
+            for (std::size_t line_ends : counts) {
+                const std::string text = sample.substr(0, length);
+                std::string out = "=";
+                hta::append_body_line(out, blanks, text, true, line_ends);
+                EXPECT_EQ(out, "=" + body_line(blanks, text, true, line_ends))
+                    << blanks << " blanks, " << length << " bytes, " << line_ends << " line ends";
+            }
+        }
+    }
+}
+
 TEST(HtaCharset, EveryByteGivesItsStandardUtf8Form) {
     std::string all, expected;
     for (int b = 0; b < 256; ++b) {

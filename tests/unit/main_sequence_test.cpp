@@ -174,7 +174,8 @@ using platform::seam::Fault;
 // A shown report of about 1.3 MB: its writes reach the file in several blocks.
 void write_long_report(hta::HtaDocument& document) {
     hta::start_page(document);
-    hta::document_write_repeated(document, "Linia de l'informe 0123456789\r\n", 42000);
+    for (int i = 0; i < 42000; ++i)
+        hta::document_write(document, "Linia de l'informe 0123456789\r\n");
 }
 
 // Writes the long report into a fresh document at the fixture's path with a

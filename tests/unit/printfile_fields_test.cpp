@@ -130,6 +130,10 @@ TEST(PrintfileFields, TextLines) {
         {0, "  7 ,A, 2", 7, "A", 2},
         {0, "2.5,A,3.5", 2, "A", 4},  // a half goes to the even neighbour
         {0, "99999,X,-99999", 32767, "X", -32768},
+        // An exponent letter continues a short number: no digit count reads it alone.
+        {0, "1E1,X,2e1", 10, "X", 20},
+        {0, "1D1,X,3d1", 10, "X", 30},
+        {0, "12e2,X,1E0", 1200, "X", 1},
     };
     for (const Case& c : cases) {
         std::int16_t column = c.column_before, feed = -1;

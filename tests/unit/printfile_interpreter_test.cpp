@@ -150,6 +150,23 @@ TEST(PrintfileInterpreter, ProgressFollowsEveryHandledLineAndOnlyThose) {
         EXPECT_EQ(status_text(), c.shown) << c.name;
     }
 }
+
+TEST(PrintfileInterpreter, FrozenClockLeavesTheTextOfEveryRefresh) {
+    // With the clock standing still only the first refresh is due; what stays
+    // on a console too small for the box is still what every refresh would
+    // leave: the shorter text of page 2 over the tail of line 1,200 of page 1.
+    std::string print_file = "DEVICE P\r\nPAGE\r\n";
+    for (int line = 0; line < 1200; ++line) print_file += "1,A,1\r\n*B\r\n";
+    print_file += "PAGE\r\n1,B,3\r\n";
+    SuiteFolder suite;
+    suite.write_print_file(print_file);
+    const zaltest::TestClock clock;
+    RunRecords run;
+    interpret(suite, run);
+    EXPECT_EQ(zaltest::text(1, 2, 12), "    2 /   30");
+    EXPECT_EQ(run.console.screen.cursor_row, 1);
+    EXPECT_EQ(run.console.screen.cursor_column, 13);
+}
 #endif
 
 }  // namespace
