@@ -1,7 +1,8 @@
 // What the console's own parts keep in the Console record between their
 // calls: the active window that the window stack sets, the status box's memo
-// of its progress text and the window stack's pushes of this run. Only those parts read them;
-// console.h includes this header because the Console holds them.
+// of its progress text and the window stack's pushes of this run. Only those
+// parts read them; console.h includes this header because the Console holds
+// them.
 #pragma once
 
 #include <cstdint>
