@@ -21,12 +21,19 @@ else()
     set(ZALPRINT_TEST_ENVIRONMENT "")
 endif()
 
+# The one recorder program of both toolkits: the stand-in for the programs that
+# zalprint starts. The unit tests place copies of it (tests/support/suite.h).
+add_executable(recorder tests/tools/recorder.cpp)
+target_link_libraries(recorder PRIVATE zalprint_warnings)
+
 file(GLOB ZALPRINT_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(zalprint_tests ${ZALPRINT_UNIT_TESTS})
 target_link_libraries(zalprint_tests PRIVATE ${ZALPRINT_TEST_CORE} ${ZALPRINT_GTEST_MAIN}
                       zalprint_warnings)
 # The test toolkit (tests/support) is included as "support/...".
 target_include_directories(zalprint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(zalprint_tests PRIVATE ZALTEST_RECORDER="$<TARGET_FILE:recorder>")
+add_dependencies(zalprint_tests recorder)
 
 if(CMAKE_CROSSCOMPILING)
     # The wine prefix is made once, before any test program runs in it; its
