@@ -4,6 +4,9 @@
 // it, can keep the files in memory for fast fuzzing, and can record the
 // programs a run starts. Each call is counted first, then failed or passed
 // on to the real calls (posix_os) or to the files in memory.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -42,7 +45,8 @@ struct SeamState {
     std::vector<std::string> fault_paths;
     std::map<FileHandle, std::string> open;  // every open file and its path
     bool memory = false;
-    std::map<std::string, MemoryNode> nodes;  // by key
+    std::uint64_t memory_size_limit = UINT64_MAX;  // the process's file-size limit
+    std::map<std::string, MemoryNode> nodes;       // by key
     std::map<FileHandle, MemoryHandle> handles;
     FileHandle next_handle = 1 << 20;
     std::vector<std::string>* process_log = nullptr;
@@ -148,9 +152,16 @@ std::int64_t memory_read(FileHandle file, void* buffer, std::size_t size) {
     return static_cast<std::int64_t>(n);
 }
 
+// A file in memory meets the process's file-size limit as a real file does: a
+// write that would carry it past the limit raises SIGXFSZ and fails, so that
+// a run that writes without end stops there and not when memory runs out.
 bool memory_write(FileHandle file, const void* data, std::size_t size) {
     MemoryHandle* h = memory_handle(file);
     if (!h || !h->can_write) return false;
+    if (h->position + size > state().memory_size_limit) {
+        raise(SIGXFSZ);
+        return false;
+    }
     std::string& bytes = h->node->bytes;
     const char* const from = static_cast<const char*>(data);
     if (h->position == bytes.size()) {
@@ -404,6 +415,10 @@ std::vector<std::string> open_paths() {
 void use_memory_files(bool on) {
     SeamState& s = state();
     s.memory = on;
+    rlimit limit{};
+    s.memory_size_limit = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                              ? static_cast<std::uint64_t>(limit.rlim_cur)
+                              : UINT64_MAX;
     s.nodes.clear();
     s.handles.clear();
     s.open.clear();
