@@ -21,12 +21,25 @@ else()
     set(ZALPRINT_TEST_ENVIRONMENT "")
 endif()
 
+# The one recorder program of both toolkits: the stand-in for the programs that
+# zalprint starts. The unit tests place copies of it (tests/support/suite.h).
+add_executable(recorder tests/tools/recorder.cpp)
+target_link_libraries(recorder PRIVATE zalprint_warnings)
+
+# The file-size limit of the tests (tests/support/limits.h), for the tests
+# that run under wine, which cannot set it themselves.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS tests/support/limits.h)
+file(STRINGS tests/support/limits.h ZALPRINT_FILE_SIZE_LIMIT REGEX "file_size_limit = [0-9]+;")
+string(REGEX MATCH "[0-9]+" ZALPRINT_FILE_SIZE_LIMIT "${ZALPRINT_FILE_SIZE_LIMIT}")
+
 file(GLOB ZALPRINT_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(zalprint_tests ${ZALPRINT_UNIT_TESTS})
 target_link_libraries(zalprint_tests PRIVATE ${ZALPRINT_TEST_CORE} ${ZALPRINT_GTEST_MAIN}
                       zalprint_warnings)
 # The test toolkit (tests/support) is included as "support/...".
 target_include_directories(zalprint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(zalprint_tests PRIVATE ZALTEST_RECORDER="$<TARGET_FILE:recorder>")
+add_dependencies(zalprint_tests recorder)
 
 if(CMAKE_CROSSCOMPILING)
     # The wine prefix is made once, before any test program runs in it; its
@@ -34,19 +47,28 @@ if(CMAKE_CROSSCOMPILING)
     add_test(NAME wine_prefix
              COMMAND ${CMAKE_COMMAND} -E env ${ZALPRINT_TEST_ENVIRONMENT}
                      bash ${CMAKE_SOURCE_DIR}/tests/wine-prefix.sh ${WINE_PROGRAM})
-    set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
+    set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
     add_test(NAME wine_prefix_stop
              COMMAND ${CMAKE_COMMAND} -E env ${ZALPRINT_TEST_ENVIRONMENT}
                      bash ${CMAKE_SOURCE_DIR}/tests/wine-prefix.sh ${WINE_PROGRAM} stop)
-    set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
-    add_test(NAME unit COMMAND zalprint_tests --gtest_brief=0)
+    set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
+    add_test(NAME unit COMMAND prlimit --fsize=${ZALPRINT_FILE_SIZE_LIMIT} --
+                               ${WINE_PROGRAM} $<TARGET_FILE:zalprint_tests> --gtest_brief=0)
     set_tests_properties(unit PROPERTIES FIXTURES_REQUIRED wine
                          ENVIRONMENT "${ZALPRINT_TEST_ENVIRONMENT}" TIMEOUT 600)
     # The program on wine's console, on a pseudo-terminal.
     add_subdirectory(tests/console)
 else()
     include(GoogleTest)
-    gtest_discover_tests(zalprint_tests DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(zalprint_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endif()
+
+# The Python toolkit's run limits, on each way it runs a program.
+if(NOT CMAKE_CROSSCOMPILING)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME toolkit_limits
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pylib/limits_test.py)
+    set_tests_properties(toolkit_limits PROPERTIES TIMEOUT 120)
 endif()
 
 # The folders of src/ include only the folders below them.

@@ -32,8 +32,8 @@ namespace fuzz {
 //   bit 3 markup in the title, operator and keywords, bit 4 an odd colour table,
 //   bits 5-6 the console: 25 x 80, 24 x 80, 25 x 47, none,
 //   bit 7 long lines: each of the first four lines that begin with "~" stands for the rest
-//   of it repeated to more than 32,767 bytes (beyond the 16-bit lengths of the text stack
-//   and the counters); later ones stay as they are, so that a run stays quick.
+//   of it repeated to more than 32,767 bytes (beyond the 16-bit column count, which
+//   saturates); later ones stay as they are, so that a run stays quick.
 struct RunCase {
     std::uint8_t options = 0;
     std::string print_file;
@@ -59,8 +59,8 @@ struct RunModel {
 };
 
 // The characters, line ends and style-line bytes a fuzz run may make. Each of the 16-bit
-// limits needs about 32,768 of them (a text beyond the text stack's 32,767 bytes, a column, a
-// fill or a feed count that saturates at 32,767, lines_in_page beyond 32,767), so 40,000 is
+// limits needs about 32,768 of them (a text longer than 32,767 bytes, a column, a fill or a
+// feed count that saturates at 32,767, lines_in_page beyond 32,767), so 40,000 is
 // room for any one of them with text around it. A larger run is rejected: it reaches no rule
 // that a smaller one does not and only takes longer, as a whole run costs about as much per
 // character as the interpreter and document writer spend on it.

@@ -17,6 +17,7 @@
 #include "platform/platform_internal.h"
 #include "support/files.h"
 #include "support/screen.h"
+#include "support/suite.h"
 
 namespace fuzz {
 
@@ -30,33 +31,16 @@ struct WinpushCase {
     std::int16_t open_count = 1;
 };
 
-// A whole number as width decimal digits.
-inline std::string digits(long long value, int width) {
-    std::string text = std::to_string(value);
-    return std::string(static_cast<std::size_t>(width) - text.size(), '0') + text;
-}
-
 // The record of another program at the bottom of the stack: window (5, 10, 7, 20), cursor (3, 4).
 inline std::string other_program_record() {
-    std::string record = digits(3, 2) + digits(4, 2) + "00000000" + digits(5, 2) + digits(10, 2) +
-                         digits(7, 2) + digits(20, 2);
-    for (int i = 0; i < 3 * 11; ++i) {
-        record += static_cast<char>('A' + i % 26);
-        record += '\x1E';
-    }
-    return record + digits(20 + 2 * 3 * 11 + 5, 5);
+    std::string cells;
+    for (int i = 0; i < 3 * 11; ++i) cells += std::string{static_cast<char>('A' + i % 26), '\x1E'};
+    return zaltest::window_record(3, 4, 5, 10, 7, 20, cells);
 }
 
 // The end position just behind the other program's record.
 inline std::uint32_t other_record_end() {
     return 5 + static_cast<std::uint32_t>(other_program_record().size());
-}
-
-// A 32-bit little-endian number as 4 bytes.
-inline std::string le32(std::uint32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
 }
 
 // The 32-bit little-endian number at the start of bytes (which hold at least 4).
@@ -76,7 +60,7 @@ inline WinpushCase split_winpush_input(const std::uint8_t* data, std::size_t siz
         c.header.assign(reinterpret_cast<const char*>(head + 1), 4);
     } else {
         std::uint32_t offset = (head[1] | (head[2] << 8)) % (c.fuzzed.size() + 1);
-        c.header = le32(other_record_end() + offset);
+        c.header = zaltest::window_stack_header(other_record_end() + offset);
     }
     c.open_count = (head[0] & 2) ? 0 : 1;
     return c;

@@ -8,7 +8,8 @@ same byte for byte on every run.
     examples/suite/VeskTerm.ini    screen colours of the terminal
     examples/suite/ZalPrint.ini    print options of the installation
     examples/suite/T01/ZALPRINT.INI   delivery options of terminal T01
-    examples/suite/zalprint.tmp    the print file: a three-page invoice
+    examples/suite/zalprint.tmp    the print file: a two-page invoice and its copy
+                                   for the archive, three pages in all
 """
 
 import os

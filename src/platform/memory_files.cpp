@@ -4,6 +4,10 @@
 // of Windows files: a folder never opens, a file is made only inside an
 // existing folder, an open file cannot be deleted, and names match without
 // regard to ASCII letter case. They know no attribute but folder and archive.
+// They meet the process's file-size limit as real files do.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -34,6 +38,7 @@ struct MemoryFiles {
     std::map<std::string, MemoryNode> nodes;  // by key
     std::map<FileHandle, MemoryHandle> handles;
     FileHandle next_handle = 1 << 20;
+    std::uint64_t size_limit = UINT64_MAX;  // the process's file-size limit
 };
 
 MemoryFiles& files() {
@@ -162,9 +167,16 @@ std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
     return static_cast<std::int64_t>(n);
 }
 
+// A write that would carry a file past the process's file-size limit raises
+// SIGXFSZ and fails, as on a real file: a run that writes without end stops
+// there, and not when memory runs out.
 bool write_file(FileHandle file, const void* data, std::size_t size) {
     MemoryHandle* h = handle_of(file);
     if (!h || !h->can_write) return false;
+    if (h->position + size > files().size_limit) {
+        raise(SIGXFSZ);
+        return false;
+    }
     std::string& bytes = h->node->bytes;
     const char* const from = static_cast<const char*>(data);
     if (h->position == bytes.size()) {
@@ -276,6 +288,10 @@ void backend::memory_files_clear() {
     // Handles go on counting: a handle kept from an earlier tree never names a new file.
     files().nodes.clear();
     files().handles.clear();
+    rlimit limit{};
+    files().size_limit = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                             ? static_cast<std::uint64_t>(limit.rlim_cur)
+                             : UINT64_MAX;
 }
 
 // ---- The seam's controls of the files in memory --------------------------------

@@ -87,7 +87,9 @@ std::vector<std::string> open_paths();
 // Keeps every file and folder in memory, starting from none (on), or goes
 // back to the real file system (off). Names are matched without regard to
 // ASCII letter case; "\" and "/" both separate; a name ending in ":" is a
-// drive and always exists.
+// drive and always exists. A file in memory may grow to the process's
+// file-size limit (RLIMIT_FSIZE, as it is when they go into memory) and a
+// write past it raises SIGXFSZ and fails, as on a real file.
 void use_memory_files(bool on);
 // Puts a file with these bytes into memory, with its folders.
 void memory_put_file(const std::string& path, const std::string& bytes);

@@ -124,7 +124,7 @@ def check(case: str, probe: str, zalprint: str, work: str, wine: str) -> str:
     env["ZALTMP"] = suite.path("tmp") + "\\"
     env["TERM"] = "xterm"  # for wine's console on the pseudo-terminal
     result = zaltest.run(zaltest.command(probe, args, wine, console=True), env,
-                         suite.local("cwd"), timeout=240)
+                         suite.local("cwd"), timeout=240, watch=suite.root)
 
     # The report quotes the screen in the OEM code page.
     if os.path.exists(report):

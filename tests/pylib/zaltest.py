@@ -8,7 +8,12 @@ browser, script and install tests and the benchmarks.
   COMSPEC and ZIRIDU (tests/tools/recorder.cpp) whose log it reads back.
 - Running a program natively or under wine, with or without a console: wine
   has a console only on a pseudo-terminal, so a console run goes through
-  script(1) with an 80 x 25 terminal.
+  script(1) with an 80 x 25 terminal. Every run has a time limit, after which
+  the program and everything it started are killed, and a file-size limit
+  (FILE_SIZE_LIMIT), past which a write stops the program and fails the test:
+  a build that writes without end cannot fill the disk.
+- A suite folder for a report of a given print file with the document display
+  and mail off, and timed runs (wall and CPU time) for the benchmarks.
 - COMSPEC: natively it is set in the run's environment. wine takes COMSPEC
   from the prefix's registry and not from the Unix environment, so
   tests/wine-prefix.sh names it there once as %ZALPRINT_COMSPEC%, which wine
@@ -25,6 +30,8 @@ import dataclasses
 import hashlib
 import os
 import re
+import resource
+import select
 import shlex
 import shutil
 import signal
@@ -32,7 +39,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Union
 
 RECORDER_LOG = "ZALPRINT_RECORDER_LOG"  # the file the recorder appends its line to
 WINE_COMSPEC = "ZALPRINT_COMSPEC"  # what the wine prefix's COMSPEC expands to
@@ -48,6 +55,12 @@ FIFO = "<named pipe>"  # native only: a suite entry that is a named pipe
 ZERO = "<link to /dev/zero>"  # native only: a suite entry that reads without end
 
 ROLES = ("tmp", "term", "exe", "cwd")
+
+# The most bytes any file that a run writes may hold: 256 MiB, more than ten
+# times the largest document of any test or benchmark (the 5,000-page report
+# of the benchmarks makes some 20 MB). The same limit as file_size_limit in
+# tests/support/limits.h.
+FILE_SIZE_LIMIT = 256 * 1024 * 1024
 
 
 # ---- checks --------------------------------------------------------------------
@@ -196,6 +209,70 @@ def with_comspec(env: Dict[str, str], comspec: Optional[str], wine: Optional[str
     return env
 
 
+def limit_file_size() -> None:
+    """Puts this process, and so every program it starts from now on, under
+    FILE_SIZE_LIMIT (a lower limit stays). The runs below call it; the
+    programs they start die of SIGXFSZ at the limit, which this process (like
+    every Python process) ignores: its own write past the limit fails instead."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    if soft == resource.RLIM_INFINITY or soft > FILE_SIZE_LIMIT:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, hard))
+
+
+def stopped_at_size_limit(code: Optional[int]) -> bool:
+    """True for the exit status of a program that the file-size limit stopped:
+    killed by SIGXFSZ, or a shell or script(1) reporting that of its child."""
+    return code in (-signal.SIGXFSZ, 128 + signal.SIGXFSZ)
+
+
+class SizeLimitStop(Failure):
+    """A run that the file-size limit stopped."""
+
+
+def size_limit_failure(argv: List[str], removed: List[str] = ()) -> SizeLimitStop:
+    """The failure of a run that the file-size limit stopped."""
+    text = (f"a file grew past the file-size limit of {FILE_SIZE_LIMIT} bytes and the run was "
+            f"stopped (a program that writes without end?): {shlex.join(argv)}")
+    if removed:
+        text += "; removed " + ", ".join(removed)
+    return SizeLimitStop(text)
+
+
+def process_tree(pid: int) -> List[int]:
+    """The processes that pid started, and theirs, as /proc shows them now."""
+    children: Dict[int, List[int]] = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                stat = f.read()
+            parent = int(stat[stat.rindex(b")") + 2:].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        kids = children.get(todo.pop(), [])
+        found += kids
+        todo += kids
+    return found
+
+
+def kill_tree(pid: int) -> None:
+    """Kills pid's session and every process it started, also those in
+    sessions of their own (the program that script runs on its terminal)."""
+    for victim in process_tree(pid) + [pid]:
+        try:
+            os.kill(victim, signal.SIGKILL)
+        except OSError:
+            pass
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except OSError:
+        pass
+
+
 @dataclasses.dataclass
 class Result:
     code: Optional[int]  # None when it timed out
@@ -204,19 +281,88 @@ class Result:
     timed_out: bool
 
 
-def run(argv: List[str], env: Dict[str, str], cwd: str, timeout: float) -> Result:
-    """Runs argv in a session of its own with no input; on a timeout the whole
-    session is killed."""
+def remove_oversized(folder: str) -> List[str]:
+    """Removes the files under folder that reached the file-size limit and
+    returns their names, relative to folder (all of them: any it could not
+    remove are marked so)."""
+    removed = []
+    for top, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(top, name)
+            if os.path.isfile(path) and not os.path.islink(path) \
+                    and os.path.getsize(path) >= FILE_SIZE_LIMIT:
+                try:
+                    os.remove(path)
+                    removed.append(os.path.relpath(path, folder))
+                except OSError:
+                    removed.append(os.path.relpath(path, folder) + " (could not be removed)")
+    return sorted(removed)
+
+
+def run(argv: List[str], env: Dict[str, str], cwd: str, timeout: float,
+        watch: Optional[str] = None) -> Result:
+    """Runs argv in a session of its own with no input, under the file-size
+    limit; on a timeout everything it started is killed. Raises SizeLimitStop
+    (a Failure) when the file-size limit stopped it or, with watch, when a file
+    under that folder reached the limit (a program that argv started was
+    stopped); such files are removed first."""
+    limit_file_size()
     proc = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             start_new_session=True)
     try:
         out, err = proc.communicate(timeout=timeout)
-        return Result(proc.returncode, out, err, False)
+        result = Result(proc.returncode, out, err, False)
     except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        out, err = proc.communicate()
-        return Result(None, out, err, True)
+        kill_tree(proc.pid)
+        try:
+            out, err = proc.communicate(timeout=30)
+        except subprocess.TimeoutExpired:  # a stray process still holds the pipes
+            out, err = b"", b""
+        proc.wait()
+        result = Result(None, out, err, True)
+    removed = remove_oversized(watch) if watch else []
+    if removed or stopped_at_size_limit(result.code):
+        raise size_limit_failure(argv, removed)
+    return result
+
+
+@dataclasses.dataclass
+class Timing:
+    code: Optional[int]  # None when it timed out
+    wall: float  # seconds from the start to the end of the process
+    cpu: float  # user and system seconds of the process and the ones it waited for
+    timed_out: bool
+
+
+def run_timed(argv: List[str], env: Dict[str, str], timeout: float,
+              stdout: str = "/dev/null") -> Timing:
+    """Runs argv once for a benchmark, in this process's current folder with no
+    input and standard output to the file stdout, under the same limits as run
+    (and raising Failure as it does); no more than a posix_spawn and a wait4
+    lie between the clock readings."""
+    limit_file_size()
+    program = argv[0] if os.path.isabs(argv[0]) else shutil.which(argv[0])
+    if program is None:
+        raise Failure(f"{argv[0]} not found")
+    actions = [(os.POSIX_SPAWN_OPEN, 0, "/dev/null", os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(program, argv, env, file_actions=actions, setsid=True,
+                         setsigdef=(signal.SIGPIPE, signal.SIGXFSZ))
+    ended = os.pidfd_open(pid)
+    try:
+        timed_out = not select.select([ended], [], [], timeout)[0]
+        if timed_out:
+            kill_tree(pid)
+        _, status, usage = os.wait4(pid, 0)
+    finally:
+        os.close(ended)
+    wall = time.perf_counter() - start
+    code = None if timed_out else os.waitstatus_to_exitcode(status)
+    if stopped_at_size_limit(code):
+        raise size_limit_failure(argv)
+    return Timing(code, wall, usage.ru_utime + usage.ru_stime, timed_out)
 
 
 # Waits until the instant given as its first argument (seconds since the
@@ -247,6 +393,7 @@ def run_together(launches: List[Launch], timeout: float, lead: float = 1.5) -> L
     """Starts every launch at once, each held until one common instant lead
     seconds from now, and waits for all of them; a run still going at the
     timeout is killed with its session. The results in the order given."""
+    limit_file_size()
     instant = time.time() + lead
     procs = []
     for launch in launches:
@@ -269,8 +416,10 @@ def run_together(launches: List[Launch], timeout: float, lead: float = 1.5) -> L
             timed_out = True
         out.seek(0)
         err.seek(0)
-        results.append(Result(None if timed_out else proc.returncode, out.read(), err.read(),
-                              timed_out))
+        code = None if timed_out else proc.returncode
+        if stopped_at_size_limit(code):
+            raise size_limit_failure(proc.args)
+        results.append(Result(code, out.read(), err.read(), timed_out))
         out.close()
         err.close()
     return results
@@ -363,12 +512,13 @@ class SuiteFolder:
 
     def run(self, program: str, env: Dict[str, str], console: bool = False,
             timeout: float = 300, user: Optional[int] = None) -> Result:
-        """Runs the program in the "cwd" role with env; user (native only) is the
-        id to run as, through setpriv."""
+        """Runs the program in the "cwd" role with env, with the limits of run
+        and the whole folder watched; user (native only) is the id to run as,
+        through setpriv."""
         argv = command(program, wine=self.wine, console=console)
         if user is not None and not self.wine:
             argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + argv
-        return run(argv, env, self.local("cwd"), timeout)
+        return run(argv, env, self.local("cwd"), timeout, watch=self.root)
 
     def documents(self, rel: str = "tmp") -> List[str]:
         """The names of the .hta files in a role's folder."""
@@ -377,6 +527,29 @@ class SuiteFolder:
 
     def remove(self) -> None:
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def report_suite(print_file: Union[bytes, str], wine: Optional[str] = None,
+                 root: Optional[str] = None) -> SuiteFolder:
+    """A suite folder for a run on a given print file (its bytes, or the path
+    of a file to copy) with the document display and mail off, so that a run
+    starts no other program: the session, colour and option files in "tmp",
+    the terminal's in "term", and the documents going to the role "out" (the
+    folder's "out"). Run it with env() and no COMSPEC."""
+    suite = SuiteFolder(root, wine, {"out": "out"}, prefix="zalprint-report-")
+    os.makedirs(suite.local("out"), exist_ok=True)
+    suite.write("tmp/Sessio.ini", ini(b"[Menu]", b"Titol=Informe", b"Operador=zaltest",
+                                      b"[Terminal]", b"Dir=" + suite.oem("term")))
+    suite.write("tmp/VeskTerm.ini", ini(b"[Pantalla]", b"Seleccio=1",
+                                        b"Col1=15000700000700070007"))
+    suite.write("tmp/ZalPrint.ini", ini(b"[Opcions]", b"Mostrar=N",
+                                        b"Directori=" + suite.oem("out")))
+    suite.write("term/ZALPRINT.INI", ini(b"[Entrada]", b"PerCorreu=0", b"PrtTambe=0"))
+    if isinstance(print_file, bytes):
+        suite.write("tmp/zalprint.tmp", print_file)
+    else:
+        shutil.copyfile(print_file, suite.local("tmp/zalprint.tmp"))
+    return suite
 
 
 # ---- the window-stack file (WinPush.tmp) ---------------------------------------------

@@ -1,9 +1,9 @@
 // The test toolkit's suite folder: a scratch folder that serves as the
 // suite's temporary directory (ZALTMP) with its INI files, print file and
-// window-stack file, recorder programs that stand in for COMSPEC and ZIRIDU
-// and log how they were started, and a document read back split into its
-// head and body; the repository's example suite folder; and the bytes of
-// WinPush.tmp as other programs leave it.
+// window-stack file, copies of the recorder program (tests/tools/recorder.cpp)
+// that stand in for COMSPEC and ZIRIDU and log how they were started, and a
+// document read back split into its head and body; the repository's example
+// suite folder; and the bytes of WinPush.tmp as other programs leave it.
 #pragma once
 
 #include <cstdint>
@@ -79,24 +79,18 @@ inline std::vector<std::vector<std::string>> recorded_calls(const fs::path& log)
     return calls;
 }
 
-#ifndef _WIN32
-// Writes a recorder program at path (a POSIX shell script): each start appends
-// one line to log, its words separated by tabs and its own name first, and it
-// ends with exit code 0. tests/tools/recorder.cpp writes the same lines. With
-// keep, it also copies the file that its last word names (a suite path) to
-// keep, as the program handed that file would read it then.
+#if defined(ZALTEST_RECORDER) && !defined(_WIN32)
+// Places a copy of the recorder program at path (tests/tools/recorder.cpp, as
+// this build made it; CMake gives its path): each start appends one line to
+// log, its words separated by tabs and its own name first, and it ends with
+// exit code 0. With keep, it also copies the file that its last word names (a
+// suite path) to keep, as the program handed that file would read it then.
+// The log and keep go into the recorder's settings file beside the copy.
 inline void write_recorder(const fs::path& path, const fs::path& log, const fs::path& keep = {}) {
-    std::string script =
-        "#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; "
-        "done; printf '\\n'; } >> '" +
-        log.string() + "'\n";
-    if (!keep.empty()) {
-        script += "for a in \"$@\"; do last=$a; done\n";
-        script += "cat \"$(printf '%s' \"$last\" | tr '\\\\' /)\" > '" + keep.string() +
-                  "' 2>/dev/null\n";
-    }
-    write_bytes(path, script + "exit 0\n");
-    fs::permissions(path, fs::perms::owner_all);
+    fs::copy_file(ZALTEST_RECORDER, path, fs::copy_options::overwrite_existing);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    write_bytes(path.string() + ".recorder", log.string() + "\n" + keep.string() + "\n");
 }
 #endif
 
@@ -125,8 +119,8 @@ struct SuiteFolder {
     bool has_window_stack() const { return file_present(folder.dir / "WinPush.tmp"); }
     // The log that the folder's recorders append to.
     fs::path recorder_log() const { return folder.dir / "calls.log"; }
-#ifndef _WIN32
-    // Writes a recorder program at name and returns its path.
+#if defined(ZALTEST_RECORDER) && !defined(_WIN32)
+    // Places a recorder program at name and returns its path.
     fs::path recorder(const std::string& name) const {
         const fs::path path = folder.dir / name;
         fs::create_directories(path.parent_path());
