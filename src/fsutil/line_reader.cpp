@@ -57,7 +57,6 @@ bool open_line_reader_blocks(LineReader& reader, const std::string& path, std::s
     return true;
 }
 
-// Opens a file for shared reading; false and an empty reader when it cannot.
 bool open_line_reader(LineReader& reader, const std::string& path) {
     return open_line_reader_blocks(reader, path, line_block_size);
 }
@@ -98,7 +97,6 @@ bool read_line(LineReader& reader, std::string_view& line) {
     return !line.empty();
 }
 
-// The next line as a string of its own.
 bool read_line(LineReader& reader, std::string& line) {
     std::string_view view;
     const bool any = read_line(reader, view);
@@ -106,7 +104,6 @@ bool read_line(LineReader& reader, std::string& line) {
     return any;
 }
 
-// Closes the file and empties the reader.
 void close_line_reader(LineReader& reader) {
     platform::close_file(reader.file);
     reader = LineReader{};

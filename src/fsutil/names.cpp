@@ -151,7 +151,6 @@ platform::FileHandle create_unique_file_with_clock(std::string& path, const std:
     return file;
 }
 
-// Creates the drawn name, drawing again while another process holds it.
 platform::FileHandle create_unique_file(std::string& path, const std::string& dir,
                                         const std::string& prefix, const std::string& ext) {
     return create_unique_file_with_clock(path, dir, prefix, ext, platform::local_time_of_day,

@@ -4,7 +4,6 @@
 
 namespace fsutil {
 
-// The prefixes of path that end before a backslash, in the order they are created.
 std::vector<std::string> directory_path_attempts(const std::string& path) {
     // Positions are 0-based here: a separator counts only after the drive's
     // colon, or after the first character of a path without a drive, so a

@@ -4,6 +4,9 @@
 // conversions between the OEM code page and UTF-16 that the console's text
 // goes through. Nothing here holds policy: the suite's rules live in the
 // portable subsystems that call these primitives.
+//
+// Layer: platform, at the bottom beside text; it includes no folder of src/
+// and is the only folder that includes the system's headers.
 #pragma once
 
 #include <cstddef>
