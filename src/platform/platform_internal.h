@@ -74,6 +74,9 @@ struct Fault {
 
 // Plans a fault and counts calls afresh from 0.
 void set_fault(const Fault& fault);
+// Plans one more fault beside those planned, the counts going on: a call
+// fails when any planned fault says so (the first one planned decides how).
+void add_fault(const Fault& fault);
 // No fault from now on; the counts go on.
 void clear_fault();
 // Calls of a primitive since the last set_fault.

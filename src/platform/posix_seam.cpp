@@ -16,7 +16,7 @@ using seam::Call;
 
 // The seam's state for the test process.
 struct SeamState {
-    seam::Fault fault;
+    std::vector<seam::Fault> faults;  // the planned faults: set_fault's, then add_fault's
     long long counts[seam::call_kinds] = {};
     std::vector<std::string> fault_paths;
     std::map<FileHandle, std::string> open;  // every open file and its path
@@ -32,16 +32,18 @@ SeamState& state() {
     return s;
 }
 
-// Counts a call; true when the planned fault makes it fail. The path it
+// Counts a call; the planned fault that makes it fail, or none. The path it
 // concerns is noted for the report.
-bool faulted(Call call, const std::string& path) {
+const seam::Fault* faulted(Call call, const std::string& path) {
     SeamState& s = state();
     const long long n = ++s.counts[static_cast<int>(call)];
-    const seam::Fault& f = s.fault;
-    if (f.at == 0 || f.call != call || n < f.at || (n > f.at && !f.from_then_on)) return false;
-    if (std::find(s.fault_paths.begin(), s.fault_paths.end(), path) == s.fault_paths.end())
-        s.fault_paths.push_back(path);
-    return true;
+    for (const seam::Fault& f : s.faults) {
+        if (f.at == 0 || f.call != call || n < f.at || (n > f.at && !f.from_then_on)) continue;
+        if (std::find(s.fault_paths.begin(), s.fault_paths.end(), path) == s.fault_paths.end())
+            s.fault_paths.push_back(path);
+        return &f;
+    }
+    return nullptr;
 }
 
 std::int32_t record_process(const std::string& command_line) {
@@ -70,13 +72,16 @@ void use_choices() {
 
 const backend::Calls& backend::calls_in_use() { return state().calls; }
 
-bool backend::call_fails(Call call, const std::string& path) { return faulted(call, path); }
+bool backend::call_fails(Call call, const std::string& path) {
+    return faulted(call, path) != nullptr;
+}
 
 bool backend::file_call_fails(Call call, FileHandle file, std::size_t& part) {
     const auto it = state().open.find(file);
-    if (!faulted(call, it == state().open.end() ? std::string() : it->second)) return false;
+    const seam::Fault* fault = faulted(call, it == state().open.end() ? std::string() : it->second);
+    if (fault == nullptr) return false;
     // A short read or write moves the first half; of a single byte, none.
-    part = state().fault.failure == seam::Failure::short_io ? part / 2 : 0;
+    part = fault->failure == seam::Failure::short_io ? part / 2 : 0;
     return true;
 }
 
@@ -97,12 +102,14 @@ const char* call_name(Call call) {
 
 void set_fault(const Fault& fault) {
     SeamState& s = state();
-    s.fault = fault;
+    s.faults.assign(1, fault);
     std::fill(std::begin(s.counts), std::end(s.counts), 0);
     s.fault_paths.clear();
 }
 
-void clear_fault() { state().fault = Fault{}; }
+void add_fault(const Fault& fault) { state().faults.push_back(fault); }
+
+void clear_fault() { state().faults.clear(); }
 
 long long call_count(Call call) { return state().counts[static_cast<int>(call)]; }
 

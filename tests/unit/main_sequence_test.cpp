@@ -179,14 +179,17 @@ void write_long_report(hta::HtaDocument& document) {
 }
 
 // Writes the long report into a fresh document at the fixture's path with a
-// fault planned from its opening on, and closes it; the document's writes.
-long long write_with_fault(HandoffRun& run, const Fault& fault, bool read_error = false) {
+// fault (and a second one, when given) planned from its opening on, and
+// closes it; the document's writes.
+long long write_with_fault(HandoffRun& run, const Fault& fault, bool read_error = false,
+                           const Fault& second = Fault{}) {
     fs::remove(run.log);
     hta::HtaDocument fresh;
     fresh.path = run.document.path;
     run.document = fresh;
     run.open();
     platform::seam::set_fault(fault);
+    platform::seam::add_fault(second);
     write_long_report(run.document);
     if (read_error) hta::mark_document_damaged(run.document);
     run.close_and_hand_off();
@@ -228,19 +231,32 @@ TEST_F(HandoffRun, ADamagedDocumentIsDeletedAndNeverHandedOff) {
         Fault fault;
         bool read_error;
         long long writes;  // the document's writes, -1: not checked
+        Fault second;
     };
     const Case cases[] = {
-        {"the first write fails twice", {Call::write, 1, true, Failure::fail}, false, 2},
-        {"a middle write falls short twice", {Call::write, 3, true, Failure::short_io}, false, 4},
+        {"the first write fails twice", {Call::write, 1, true, Failure::fail}, false, 2, {}},
+        {"a middle write falls short twice",
+         {Call::write, 3, true, Failure::short_io},
+         false,
+         4,
+         {}},
         {"the last write fails twice",
          {Call::write, writes, true, Failure::fail},
          false,
-         writes + 1},
-        {"the print file could not be read to its end", {}, true, -1},
+         writes + 1,
+         {}},
+        {"the print file could not be read to its end", {}, true, -1, {}},
+        // The retry cannot go back to where the block starts: writing there
+        // anyway would leave a hole or a doubled piece.
+        {"a write falls short and the seek back fails",
+         {Call::write, 3, false, Failure::short_io},
+         false,
+         3,
+         {Call::seek, 1, false, Failure::fail}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const long long seen = write_with_fault(*this, c.fault, c.read_error);
+        const long long seen = write_with_fault(*this, c.fault, c.read_error, c.second);
         EXPECT_FALSE(fs::exists(folder.dir / "AB12CD34.hta"));
         EXPECT_EQ(zaltest::recorded_calls(log), std::vector<std::vector<std::string>>{});
         if (c.writes >= 0) {
