@@ -19,8 +19,9 @@ config::SessionContext session_in(const TempFolder& dir) {
     return session;
 }
 
-// What a run shows after one step: the cells, the cursor as the run keeps it
-// and as the console has it after a flush, and the console writes the step made.
+// What a run shows at one moment: the cells, the cursor as the run keeps it
+// and as the console has it after a flush, and the console writes made since
+// a count taken before.
 struct Moment {
     std::vector<platform::Cell> screen;
     int row = 0, column = 0;
@@ -29,11 +30,38 @@ struct Moment {
     long writes = 0;
 };
 
+// The moment of the console now; writes counts those since writes_before.
+Moment moment_of(console::Console& c, long writes_before) {
+    Moment m;
+    m.writes = platform::memory_console_write_count() - writes_before;
+    m.screen = whole_screen();
+    m.row = console::console_cursor_row(c);
+    m.column = console::console_cursor_column(c);
+    m.pending_scroll = c.screen.pending_scroll;
+    console::console_flush(c);
+    m.console_row = platform::console_info().cursor_row;
+    m.console_column = platform::console_info().cursor_column;
+    return m;
+}
+
 // One step of a run: progress counts, after a colour change when one is given.
 struct Step {
     std::int16_t pages, lines;
     const char* colour = nullptr;  // set_colour before the counts, when given
 };
+
+// Takes one step with show_progress or, for the reference, by writing the
+// progress text at the box's place as the rules say.
+void take_step(console::Console& c, const config::SessionContext& session, const Step& step,
+               bool reference) {
+    if (step.colour) console::set_colour(c, session.colours, step.colour);
+    if (reference) {
+        console::locate_in_window(c, 1, 2);
+        console::console_write(c, console::progress_text(step.pages, step.lines));
+    } else {
+        console::show_progress(c, step.pages, step.lines);
+    }
+}
 
 // Opens the box on a rows x columns console and takes the steps, with
 // show_progress or, for the reference, writing the progress text at the
@@ -51,23 +79,8 @@ std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& st
     for (const Step& step : steps) {
         clock.advance(50);
         const long before = platform::memory_console_write_count();
-        if (step.colour) console::set_colour(c, session.colours, step.colour);
-        if (reference) {
-            console::locate_in_window(c, 1, 2);
-            console::console_write(c, console::progress_text(step.pages, step.lines));
-        } else {
-            console::show_progress(c, step.pages, step.lines);
-        }
-        Moment m;
-        m.writes = platform::memory_console_write_count() - before;
-        m.screen = whole_screen();
-        m.row = console::console_cursor_row(c);
-        m.column = console::console_cursor_column(c);
-        m.pending_scroll = c.screen.pending_scroll;
-        console::console_flush(c);
-        m.console_row = platform::console_info().cursor_row;
-        m.console_column = platform::console_info().cursor_column;
-        moments.push_back(m);
+        take_step(c, session, step, reference);
+        moments.push_back(moment_of(c, before));
     }
     console::close_status_box(c, session);
     return moments;
@@ -88,22 +101,12 @@ std::vector<Step> long_pages() {
     return steps;
 }
 
-// What a run leaves after the box is closed: the cells, the cursor as the
-// run keeps it and as the console has it, and the console writes of the run.
-struct Outcome {
-    std::vector<platform::Cell> screen;
-    int row = 0, column = 0;
-    bool pending_scroll = false;
-    int console_row = 0, console_column = 0;
-    long writes = 0;
-};
-
 // Opens the box on a rows x columns console, takes the steps with
 // show_progress, the clock moving ms_per_step after each, or for the
 // reference writes the progress text on every step as the rules say, closes
-// the box and takes what is left.
-Outcome run_to_close(int rows, int columns, const std::vector<Step>& steps, bool reference,
-                     std::uint64_t ms_per_step) {
+// the box and takes the moment after it, with the console writes of the run.
+Moment run_to_close(int rows, int columns, const std::vector<Step>& steps, bool reference,
+                    std::uint64_t ms_per_step) {
     TempFolder dir;
     const TestClock clock(1000);
     const config::SessionContext session = session_in(dir);
@@ -111,25 +114,11 @@ Outcome run_to_close(int rows, int columns, const std::vector<Step>& steps, bool
     paint_screen();
     console::open_status_box(c, session);
     for (const Step& step : steps) {
-        if (step.colour) console::set_colour(c, session.colours, step.colour);
-        if (reference) {
-            console::locate_in_window(c, 1, 2);
-            console::console_write(c, console::progress_text(step.pages, step.lines));
-        } else {
-            console::show_progress(c, step.pages, step.lines);
-        }
+        take_step(c, session, step, reference);
         clock.advance(ms_per_step);
     }
     console::close_status_box(c, session);
-    Outcome o;
-    o.writes = platform::memory_console_write_count();
-    o.screen = whole_screen();
-    o.row = console::console_cursor_row(c);
-    o.column = console::console_cursor_column(c);
-    o.pending_scroll = c.screen.pending_scroll;
-    console::console_flush(c);
-    o.console_row = platform::console_info().cursor_row;
-    o.console_column = platform::console_info().cursor_column;
+    const Moment o = moment_of(c, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
     return o;
 }
@@ -195,9 +184,9 @@ TEST(ConsoleStatusBox, ThrottledRefreshesEndOnTheScreenOfEveryRefresh) {
     };
     const std::uint64_t clocks[] = {0, 1, 7, 50};  // ms between refreshes
     for (const Console& t : consoles) {
-        const Outcome every = run_to_close(t.rows, t.columns, steps, true, 0);
+        const Moment every = run_to_close(t.rows, t.columns, steps, true, 0);
         for (std::uint64_t ms : clocks) {
-            const Outcome got = run_to_close(t.rows, t.columns, steps, false, ms);
+            const Moment got = run_to_close(t.rows, t.columns, steps, false, ms);
             const std::string what = std::string(t.what) + ", " + std::to_string(ms) + " ms";
             EXPECT_EQ(screen_difference(got.screen, every.screen, t.columns), "") << what;
             EXPECT_EQ(got.row, every.row) << what;
