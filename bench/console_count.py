@@ -7,11 +7,13 @@ status box needs, and the share of handled lines that change its progress text.
       change the progress text (pages and lines of the page), taken from the
       print file by the line rules, independently of the program: the writes
       the progress text needs.
-  console_count.py wine --wine WINE --zalprint EXE --suite DIR --suite-path TEXT
-                        --empty DIR --empty-path TEXT
+  console_count.py wine --wine WINE --zalprint EXE --printfile FILE
       Runs zalprint.exe under WINEDEBUG=+relay on an 80 x 25 pty console, on
-      the suite's print file and on an empty one, and counts the calls of
-      KERNEL32.WriteConsoleOutputW in each trace. The empty file's writes are
+      the print file and on an empty one, each in a suite folder of the test
+      toolkit (gen_printfile.report_suite, beside the print file, removed
+      afterwards) and with the toolkit's run and limits (the trace, which
+      grows with the report, stays under the file-size limit), and counts
+      the calls of KERNEL32.WriteConsoleOutputW in each trace. The empty file's writes are
       the box's own (frame, caption, restore); the progress text adds at most
       one write for every 50 ms of the run (its first write included) and a
       last one before the box closes, and never more than the lines that
@@ -25,16 +27,19 @@ a text line adds its feed count, every other handled line leaves both.
 """
 
 import argparse
-import glob
 import json
 import os
 import re
-import shlex
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "pylib"))
+import gen_printfile  # noqa: E402  (beside this file)
+import zaltest  # noqa: E402
+
+# The longest a traced run may take before it is killed (a 20-page report
+# takes seconds).
+RUN_TIMEOUT = 600
 
 LINE_END = re.compile(rb"\r\n?")
 NUMBER = re.compile(rb"^ *([+-]?[0-9]+)")
@@ -88,25 +93,26 @@ def progress(path):
     return handled, changes
 
 
-def relay_writes(wine, exe, suite, suite_path):
-    """The WriteConsoleOutputW calls of one zalprint.exe run under a relay
-    trace, and the run's wall time in seconds."""
-    fd, trace = tempfile.mkstemp(prefix="zalprint-relay-")
-    os.close(fd)
-    env = {k: v for k, v in os.environ.items() if k not in ("ZALTMP", "ZALEXE", "COMSPEC")}
-    env.update(ZALTMP=suite_path, ZALEXE=suite_path, WINEDEBUG="+relay")
-    inner = "stty cols 80 rows 25; exec %s 2>%s" % (shlex.join([wine, os.path.abspath(exe)]),
-                                                    shlex.quote(trace))
-    start = time.perf_counter()
-    subprocess.run([shutil.which("script"), "-qec", inner, "/dev/null"], env=env,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=False)
-    elapsed = time.perf_counter() - start
-    with open(trace, "rb") as f:
-        count = sum(1 for line in f if b"Call KERNEL32.WriteConsoleOutputW(" in line)
-    os.remove(trace)
-    for name in glob.glob(os.path.join(suite, "out", "*")):
-        os.remove(name)
-    return count, elapsed
+def relay_writes(wine, exe, print_file, parent):
+    """The WriteConsoleOutputW calls of one zalprint.exe run on print_file (a
+    path, or the bytes) under a relay trace, the run's wall time in seconds
+    and the trace's size in bytes."""
+    suite = gen_printfile.report_suite(print_file, wine, parent)
+    try:
+        trace = os.path.join(suite.root, "relay.txt")
+        env = suite.env(comspec=None)
+        env["WINEDEBUG"] = "+relay"
+        argv = zaltest.command(exe, wine=wine, console=True, stderr=trace)
+        start = time.perf_counter()
+        result = zaltest.run(argv, env, suite.local("cwd"), RUN_TIMEOUT, watch=suite.root)
+        elapsed = time.perf_counter() - start
+        if result.timed_out:
+            sys.exit("console_count: the traced run took more than %d s" % RUN_TIMEOUT)
+        with open(trace, "rb") as f:
+            count = sum(1 for line in f if b"Call KERNEL32.WriteConsoleOutputW(" in line)
+        return count, elapsed, os.path.getsize(trace)
+    finally:
+        suite.remove()
 
 
 def main():
@@ -115,7 +121,7 @@ def main():
     p = sub.add_parser("progress")
     p.add_argument("printfile")
     w = sub.add_parser("wine")
-    for name in ("--wine", "--zalprint", "--suite", "--suite-path", "--empty", "--empty-path"):
+    for name in ("--wine", "--zalprint", "--printfile"):
         w.add_argument(name, required=True)
     args = parser.parse_args()
 
@@ -123,9 +129,13 @@ def main():
         handled, changes = progress(args.printfile)
         print(json.dumps({"handled": handled, "changes": changes}))
         return
-    handled, changes = progress(os.path.join(args.suite, "zalprint.tmp"))
-    own, _ = relay_writes(args.wine, args.zalprint, args.empty, args.empty_path)
-    total, elapsed = relay_writes(args.wine, args.zalprint, args.suite, args.suite_path)
+    handled, changes = progress(args.printfile)
+    parent = os.path.dirname(os.path.abspath(args.printfile))
+    try:
+        own, _, _ = relay_writes(args.wine, args.zalprint, b"", parent)
+        total, elapsed, trace_size = relay_writes(args.wine, args.zalprint, args.printfile, parent)
+    except zaltest.Failure as failure:  # a trace or document at the file-size limit
+        sys.exit("console_count: %s" % failure)
     by_time = int(elapsed * 1000) // 50 + 2  # one per 50 ms, the first and the last
     allowed = own + min(by_time, changes)
     print("console writes (WriteConsoleOutputW in a relay trace), 80 x 25 console:")
@@ -136,6 +146,8 @@ def main():
           % (elapsed * 1000, by_time, changes))
     print("  allowed: %d + %d = %d; %s" % (own, allowed - own, allowed,
                                           "met" if total <= allowed else "NOT MET"))
+    print("  relay trace of the report: %.1f MB (file-size limit %d MB)"
+          % (trace_size / 1e6, zaltest.FILE_SIZE_LIMIT // (1024 * 1024)))
     return 0 if total <= allowed else 1
 
 if __name__ == "__main__":

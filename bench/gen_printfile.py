@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes a suite folder for benchmarking zalprint: a realistic print file
-(zalprint.tmp) of a given number of pages and the INI files the program reads.
+"""Writes a realistic print file (zalprint.tmp) of a given number of pages for
+benchmarking zalprint, and makes the suite folders the benchmarks run it in.
 
 The print file is a ledger of issued invoices as the suite's applications
 write them: about 60 lines a page, a page header with bold and pitch changes,
@@ -16,14 +16,12 @@ by a JUS line, and its amount on a line of its own at column 62
 text and the euro sign make about 7% of the bytes, and about 46% of the
 lines change the progress text (those with a line feed).
 
-The INI files switch the document display off (Mostrar=N) and mail delivery
-off (PerCorreu=0), so that a run starts no other program. The documents go to
-the folder's "out" subfolder.
+report_suite() puts a print file into a suite folder of the test toolkit
+(zaltest.report_suite: the document display and mail delivery off, so that a
+run starts no other program, the documents going to the folder's "out"),
+with this report's menu title, operator and keywords.
 
-Usage: gen_printfile.py --pages N --out DIR [--shape invoices|ledger] [--seed S]
-                        [--suite-path TEXT]
-  --suite-path is DIR as the program sees it (default: DIR itself; under wine
-  pass the Windows form, e.g. Z:\\work\\data\\p200).
+Usage: gen_printfile.py --pages N --out FILE [--shape invoices|ledger] [--seed S]
 Prints one line of JSON: pages, lines, bytes, print-file path.
 """
 
@@ -35,6 +33,11 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "pylib"))
 import zaltest  # noqa: E402
+
+# The session and options of the suite folders the benchmarks run in.
+TITLE = "Llistat de factures emeses"
+OPERATOR = "Montserrat Vilà"
+KEYWORDS = "factures emeses 2023"
 
 COMPANIES = [
     "Ferreteria Martí i Fills, S.L.",
@@ -195,34 +198,27 @@ def write_cp858(path, lines):
     return len(data)
 
 
+def report_suite(print_file, wine=None, parent=None):
+    """A suite folder of the toolkit for a run on print_file (a path, or the
+    bytes), made under parent: see zaltest.report_suite."""
+    return zaltest.report_suite(print_file, wine, parent=parent,
+                                title=TITLE.encode("cp858"), operator=OPERATOR.encode("cp858"),
+                                keywords=KEYWORDS.encode("cp858"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--pages", type=int, required=True)
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--out", required=True, help="the print file to write")
     parser.add_argument("--shape", choices=("invoices", "ledger"), default="invoices")
     parser.add_argument("--seed", type=int, default=858)
-    parser.add_argument("--suite-path", default=None)
     args = parser.parse_args()
 
-    os.makedirs(os.path.join(args.out, "out"), exist_ok=True)
-    suite = args.suite_path or os.path.abspath(args.out)
-    separator = "\\" if ":" in suite else "/"
-
-    write_cp858(os.path.join(args.out, "Sessio.ini"), [
-        "[Menu]", "Titol=Llistat de factures emeses", "Operador=Montserrat Vilà",
-        "[Terminal]", "Dir=" + suite])
-    write_cp858(os.path.join(args.out, "VeskTerm.ini"), [
-        "[Pantalla]", "Seleccio=1", "Col1=15000700000700070007"])
-    # One file holds both option sections: temp and terminal folders are one.
-    write_cp858(os.path.join(args.out, "ZalPrint.ini"), [
-        "[Opcions]", "Mostrar=N", "Directori=" + suite + separator + "out",
-        "Keywords=factures emeses 2023",
-        "[Entrada]", "PerCorreu=0", "PrtTambe=0"])
-
+    folder = os.path.dirname(os.path.abspath(args.out))
+    os.makedirs(folder, exist_ok=True)
     lines = print_file_lines(args.pages, args.seed, args.shape) if args.pages > 0 else []
-    path = os.path.join(args.out, "zalprint.tmp")
-    size = write_cp858(path, lines)
-    print(json.dumps({"pages": args.pages, "lines": len(lines), "bytes": size, "path": path}))
+    size = write_cp858(args.out, lines)
+    print(json.dumps({"pages": args.pages, "lines": len(lines), "bytes": size, "path": args.out}))
 
 
 if __name__ == "__main__":

@@ -3,42 +3,51 @@
 
   measure.py native --zalprint EXE --data DIR [--runs N]
       The native program (its in-memory console) against iconv and cat on the
-      same print files (DIR/p1, DIR/p2000, DIR/p5000 and the ledger-shaped
-      DIR/ledger-p2000, made by gen_printfile.py),
+      same print files (DIR/p1.tmp, DIR/p2000.tmp, DIR/p5000.tmp and the
+      ledger-shaped DIR/ledger-p2000.tmp, made by gen_printfile.py),
       and the peak memory of the 1-page and 5,000-page runs.
-  measure.py wine --wine WINE --zalprint EXE --writes EXE --suite DIR --empty DIR
-                  --suite-path TEXT --empty-path TEXT --lines N [--runs N]
+  measure.py wine --wine WINE --zalprint EXE --writes EXE --printfile FILE
+                  --lines N [--changes N] [--runs N]
       zalprint.exe under wine on a pty console against console_writes.exe
       making one bare console write per line, per handled line, with wine's
       start-up (zalprint on an empty print file, console_writes with N = 0)
       subtracted.
 
-  measure.py wine-console --wine WINE --zalprint EXE --small DIR --small-path TEXT
-                          --large DIR --large-path TEXT [--runs N]
+  measure.py wine-console --wine WINE --zalprint EXE --small FILE --large FILE
+                          [--runs N]
       zalprint.exe under wine on two print files (a short and a long one),
       each on an 80 x 25 pty console and with no console at all: what the
       console adds to each run (console median - no-console median).
 
-The commands of one measurement are run in turns, round after round (the
+zalprint runs in suite folders of the test toolkit (tests/pylib/zaltest.py,
+made by gen_printfile.report_suite beside the print files and removed
+afterwards), each on its own copy of a print file, which iconv and cat read
+too. The commands of one measurement are run in turns, round after round (the
 order rotating each round), so that a change in the machine's load falls on
-all of them alike. Each run is a posix_spawn and a wait4: the wall time
-includes process start-up and exit, the rusage gives the CPU time. The peak
-memory is the "Maximum resident set size" of /usr/bin/time, measured in runs
-of its own: a child spawned from this script would report the script's own
-pages as its peak.
+all of them alike. Each run is the toolkit's timed run (zaltest.run_timed: a
+posix_spawn and a wait for it, under the toolkit's time and file-size
+limits): the wall time includes process start-up and exit, the rusage gives
+the CPU time. The peak memory is the "Maximum resident set size" of
+/usr/bin/time, measured in runs of its own: a child spawned from this script
+would report the script's own pages as its peak.
 """
 
 import argparse
 import glob
 import os
-import shutil
 import statistics
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "pylib"))
+import gen_printfile  # noqa: E402  (beside this file)
 import zaltest  # noqa: E402
+
+# The longest any one run may take before it is killed and the measurement
+# stopped: far above the slowest run measured (the 2,000-page ledger under
+# wine on a busy machine).
+RUN_TIMEOUT = 600
 
 
 def cpu_times():
@@ -60,25 +69,15 @@ def quietness(seconds=2.0):
     return "load average %s, %.0f%% idle" % (load, share)
 
 
-def run_once(argv, env, stdout_path):
-    """Runs argv once; (wall seconds, CPU seconds, exit code)."""
-    actions = [(os.POSIX_SPAWN_OPEN, 0, "/dev/null", os.O_RDONLY, 0),
-               (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
-                0o644)]
-    program = argv[0] if os.path.isabs(argv[0]) else shutil_which(argv[0])
-    start = time.perf_counter()
-    pid = os.posix_spawn(program, argv, env, file_actions=actions)
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    return wall, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
-
-
-def shutil_which(name):
-    """The full path of a program on PATH."""
-    path = shutil.which(name)
-    if path is None:
-        sys.exit("measure: %s not found" % name)
-    return path
+def run_once(name, argv, env, stdout_path):
+    """Runs argv once (zaltest.run_timed); its Timing. Stops the measurement
+    when it timed out or failed."""
+    timing = zaltest.run_timed(argv, env, RUN_TIMEOUT, stdout=stdout_path)
+    if timing.timed_out:
+        sys.exit("measure: %s took more than %d s" % (name, RUN_TIMEOUT))
+    if timing.code != 0:
+        sys.exit("measure: %s exited with %d" % (name, timing.code))
+    return timing
 
 
 class Series:
@@ -90,14 +89,12 @@ class Series:
         self.wall, self.cpu = [], []
 
     def run(self, keep=True):
-        wall, cpu, code = run_once(self.argv, self.env, self.stdout_path)
+        timing = run_once(self.name, self.argv, self.env, self.stdout_path)
         if self.after:
             self.after()
-        if code != 0:
-            sys.exit("measure: %s exited with %d" % (self.name, code))
         if keep:
-            self.wall.append(wall)
-            self.cpu.append(cpu)
+            self.wall.append(timing.wall)
+            self.cpu.append(timing.cpu)
 
     def median(self):
         return statistics.median(self.wall)
@@ -132,11 +129,9 @@ def peak_memory(series, runs=3):
     values = []
     for _ in range(runs):
         argv = ["/usr/bin/time", "-f", "%M", "-o", report_path] + series.argv
-        _, _, code = run_once(argv, series.env, series.stdout_path)
+        run_once(series.name + " under /usr/bin/time", argv, series.env, series.stdout_path)
         if series.after:
             series.after()
-        if code != 0:
-            sys.exit("measure: %s under /usr/bin/time exited with %d" % (series.name, code))
         with open(report_path) as f:
             values.append(int(f.read().split()[-1]))
     os.remove(report_path)
@@ -159,12 +154,25 @@ def empty_folder(path, documents=None):
     return clean
 
 
-def suite_env(base, suite_path, wine=None):
-    """The environment of a zalprint run on a suite folder, with no command interpreter."""
-    env = {k: v for k, v in base.items() if k not in ("ZALTMP", "ZALEXE")}
-    env["ZALTMP"] = suite_path
-    env["ZALEXE"] = suite_path
-    return zaltest.with_comspec(env, None, wine)
+class Suites:
+    """The suite folders of one measurement, made beside a print file (so on
+    its disk) with gen_printfile.report_suite and removed at the end."""
+
+    def __init__(self, beside):
+        self.parent, self.made = os.path.dirname(os.path.abspath(beside)), []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for suite in self.made:
+            suite.remove()
+
+    def add(self, print_file, wine=None):
+        """A suite folder for a run on print_file (a path, or the bytes)."""
+        suite = gen_printfile.report_suite(print_file, wine, self.parent)
+        self.made.append(suite)
+        return suite
 
 
 def native(args):
@@ -173,60 +181,64 @@ def native(args):
     print("native: %s, %d runs each; machine before: %s" % (args.zalprint, args.runs,
                                                              quietness()))
     rss, ratios = {}, {}
-    for folder, label in sizes:
-        suite = os.path.abspath(os.path.join(args.data, folder))
-        printfile = os.path.join(suite, "zalprint.tmp")
-        out = os.path.join(suite, "out")
-        os.makedirs(out, exist_ok=True)
-        stdout = os.path.join(out, "stdout")
-        zal = Series("zalprint", zaltest.command(args.zalprint),
-                     suite_env(os.environ, suite), "/dev/null", empty_folder(out, 1))
-        iconv = Series("iconv -f CP858 -t UTF-8",
-                       [shutil_which("iconv"), "-f", "CP858", "-t", "UTF-8", printfile],
-                       dict(os.environ), stdout, empty_folder(out))
-        cat = Series("cat", [shutil_which("cat"), printfile], dict(os.environ), stdout,
-                     empty_folder(out))
-        run_rounds([zal, iconv, cat], args.runs)
-        size = os.path.getsize(printfile)
-        print("\n%s: %s, %.2f MB" % (label, printfile, size / 1e6))
-        report([zal, iconv, cat], iconv)
-        ratios[folder] = (zal.median() / iconv.median(),
-                          statistics.median(zal.cpu) / max(statistics.median(iconv.cpu), 1e-9))
-        rss[folder] = peak_memory(zal)
+    for name, label in sizes:
+        printfile = os.path.abspath(os.path.join(args.data, name + ".tmp"))
+        with Suites(printfile) as suites:
+            suite = suites.add(printfile)
+            copy = suite.local("tmp/zalprint.tmp")  # zalprint's print file, read by all three
+            out = suite.local("out")
+            stdout = os.path.join(out, "stdout")
+            zal = Series("zalprint", zaltest.command(args.zalprint), suite.env(os.environ),
+                         "/dev/null", empty_folder(out, 1))
+            iconv = Series("iconv -f CP858 -t UTF-8", ["iconv", "-f", "CP858", "-t", "UTF-8", copy],
+                           dict(os.environ), stdout, empty_folder(out))
+            cat = Series("cat", ["cat", copy], dict(os.environ), stdout, empty_folder(out))
+            run_rounds([zal, iconv, cat], args.runs)
+            size = os.path.getsize(printfile)
+            print("\n%s: %s, %.2f MB" % (label, printfile, size / 1e6))
+            report([zal, iconv, cat], iconv)
+            ratios[name] = (zal.median() / iconv.median(),
+                            statistics.median(zal.cpu) / max(statistics.median(iconv.cpu), 1e-9))
+            rss[name] = peak_memory(zal)
     print("\npeak memory of zalprint (median of 3 runs' maximum resident set size):")
-    for folder, label in sizes:
-        print("  %-20s %8d KiB" % (label, rss[folder]))
+    for name, label in sizes:
+        print("  %-20s %8d KiB" % (label, rss[name]))
     grow = rss["p5000"] - rss["p1"]
     print("  5,000 pages - 1 page: %d KiB (target: within 2048 KiB)" % grow)
     print("\nzalprint / iconv, medians of wall (CPU) time, paired in this call:")
-    for folder, label in sizes[1:]:
-        print("  %-20s %6.2f (%.2f)" % (label, ratios[folder][0], ratios[folder][1]))
+    for name, label in sizes[1:]:
+        print("  %-20s %6.2f (%.2f)" % (label, ratios[name][0], ratios[name][1]))
     print("machine after: %s" % quietness())
+
+
+def wine_base():
+    """The environment the wine runs start from: wine's debug output off unless asked for."""
+    base = dict(os.environ)
+    base.setdefault("WINEDEBUG", "-all")
+    return base
 
 
 def wine(args):
     runs = args.runs
-    base = dict(os.environ)
-    base.setdefault("WINEDEBUG", "-all")
+    base = wine_base()
 
     # On a pty console of 80 x 25 cells, as the suite's terminals have.
-    def zal(name, suite, suite_path, documents):
-        out = os.path.join(suite, "out")
+    def zal(name, suite, documents):
         return Series(name, zaltest.command(args.zalprint, wine=args.wine, console=True),
-                      suite_env(base, suite_path, args.wine), "/dev/null",
-                      empty_folder(out, documents))
+                      suite.env(base), "/dev/null", empty_folder(suite.local("out"), documents))
 
     def writes(name, n):
         return Series(name, zaltest.command(args.writes, [str(n)], wine=args.wine, console=True),
                       base, "/dev/null")
 
     n = args.lines
-    series = [zal("zalprint, empty file", args.empty, args.empty_path, 0),
-              zal("zalprint, %d lines" % n, args.suite, args.suite_path, 1),
-              writes("console_writes 0", 0), writes("console_writes %d" % n, n)]
-    print("wine: %s, %d lines, %d runs each; machine before: %s"
-          % (args.zalprint, n, runs, quietness()))
-    run_rounds(series, runs)
+    with Suites(args.printfile) as suites:
+        series = [zal("zalprint, empty file", suites.add(b"", args.wine), 0),
+                  zal("zalprint, %d lines" % n, suites.add(args.printfile, args.wine), 1),
+                  writes("console_writes 0", 0), writes("console_writes %d" % n, n)]
+        print("wine: %s, %d lines, %d runs each; machine before: %s"
+              % (args.zalprint, n, runs, quietness()))
+        run_rounds(series, runs)
     print("  %-26s %12s %12s %12s" % ("", "median", "min", "max"))
     for s in series:
         print("  %-26s %s %s %s" % (s.name, ms(s.median()), ms(min(s.wall)), ms(max(s.wall))))
@@ -252,24 +264,24 @@ def wine(args):
 
 
 def wine_console(args):
-    base = dict(os.environ)
-    base.setdefault("WINEDEBUG", "-all")
+    base = wine_base()
 
-    def zal(name, suite, suite_path, console):
-        out = os.path.join(suite, "out")
+    def zal(name, suite, console):
         return Series(name, zaltest.command(args.zalprint, wine=args.wine, console=console),
-                      suite_env(base, suite_path, args.wine), "/dev/null",
-                      empty_folder(out, 1))
+                      suite.env(base), "/dev/null", empty_folder(suite.local("out"), 1))
 
-    reports = [("short", args.small, args.small_path), ("long", args.large, args.large_path)]
-    series = []
-    for label, suite, suite_path in reports:
-        series.append(zal("%s, console" % label, suite, suite_path, True))
-        series.append(zal("%s, no console" % label, suite, suite_path, False))
-    print("wine: %s, %d runs each; machine before: %s" % (args.zalprint, args.runs, quietness()))
-    for label, suite, _ in reports:
-        print("  %s: %s" % (label, os.path.join(suite, "zalprint.tmp")))
-    run_rounds(series, args.runs)
+    reports = [("short", args.small), ("long", args.large)]
+    with Suites(args.large) as suites:
+        series = []
+        for label, printfile in reports:
+            suite = suites.add(printfile, args.wine)
+            series.append(zal("%s, console" % label, suite, True))
+            series.append(zal("%s, no console" % label, suite, False))
+        print("wine: %s, %d runs each; machine before: %s"
+              % (args.zalprint, args.runs, quietness()))
+        for label, printfile in reports:
+            print("  %s: %s" % (label, printfile))
+        run_rounds(series, args.runs)
     print("  %-26s %12s %12s %12s" % ("", "median", "min", "max"))
     for s in series:
         print("  %-26s %s %s %s" % (s.name, ms(s.median()), ms(min(s.wall)), ms(max(s.wall))))
@@ -290,19 +302,21 @@ def main():
     p.add_argument("--data", required=True)
     p.add_argument("--runs", type=int, default=11)
     w = sub.add_parser("wine")
-    for name in ("--wine", "--zalprint", "--writes", "--suite", "--empty", "--suite-path",
-                 "--empty-path"):
+    for name in ("--wine", "--zalprint", "--writes", "--printfile"):
         w.add_argument(name, required=True)
     w.add_argument("--lines", type=int, required=True)
     w.add_argument("--runs", type=int, default=5)
     w.add_argument("--changes", type=int, default=None,
                    help="handled lines that change the progress text (console_count.py)")
     c = sub.add_parser("wine-console")
-    for name in ("--wine", "--zalprint", "--small", "--small-path", "--large", "--large-path"):
+    for name in ("--wine", "--zalprint", "--small", "--large"):
         c.add_argument(name, required=True)
     c.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    {"native": native, "wine": wine, "wine-console": wine_console}[args.mode](args)
+    try:
+        {"native": native, "wine": wine, "wine-console": wine_console}[args.mode](args)
+    except zaltest.Failure as failure:  # a run stopped at the file-size limit
+        sys.exit("measure: %s" % failure)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Native benchmark: builds the native and bench presets, generates the 1-,
 # 2,000- and 5,000-page print files and the 2,000-page ledger-shaped one once
-# (build/bench-data), times the native
-# program (its in-memory console) against iconv and cat on the same files,
+# (build/bench-data), times the native program (its in-memory console, in a
+# suite folder of the test toolkit) against iconv and cat on the same files,
 # prints medians, ratios and peak memory, then runs the in-process kernels.
 #   RUNS=N          runs per command (default 11)
 #   NATIVE_DIR=dir  build folder of the native preset (default build/native)
@@ -22,12 +22,11 @@ cmake --build "$bench_dir" --target zalprint_kernels
 
 data=build/bench-data
 for report in p1 p2000 p5000 ledger-p2000; do
-    suite=$data/$report
     pages=${report##*p}
     shape=invoices
     case $report in ledger-*) shape=ledger ;; esac
-    if [ ! -f "$suite/zalprint.tmp" ] || [ bench/gen_printfile.py -nt "$suite/zalprint.tmp" ]; then
-        python3 bench/gen_printfile.py --pages "$pages" --shape "$shape" --out "$suite"
+    if [ ! -f "$data/$report.tmp" ] || [ bench/gen_printfile.py -nt "$data/$report.tmp" ]; then
+        python3 bench/gen_printfile.py --pages "$pages" --shape "$shape" --out "$data/$report.tmp"
     fi
 done
 
@@ -36,5 +35,5 @@ python3 bench/measure.py native --zalprint "$native_dir/zalprint" --data "$data"
 
 if [ "${KERNELS:-1}" != 0 ]; then
     echo "=== kernels"
-    ZALPRINT_BENCH_FILE=$data/p2000/zalprint.tmp "$bench_dir/bench/zalprint_kernels"
+    ZALPRINT_BENCH_FILE=$data/p2000.tmp "$bench_dir/bench/zalprint_kernels"
 fi

@@ -13,7 +13,9 @@
 #   LEDGER_PAGES=N   pages of the long ledger-shaped report (default 2000)
 #   PAGES=N          pages of the print file (default 100, about 6,200 lines)
 #   RUNS=N           runs per command (default 5)
-#   COUNT_PAGES=N    pages of the ledger report whose writes are counted (default 20)
+#   COUNT_PAGES=N    pages of the ledger report whose writes are counted (default 20;
+#                    its relay trace takes about 60 KB a page, 1.6 MB for 20, and a
+#                    run stops at the 256 MiB file-size limit: at most about 4,000)
 #   WINDOWS_DIR=dir  build folder (default build/bench-windows)
 set -eu
 cd "$(dirname "$0")/.."
@@ -29,32 +31,23 @@ export WINEPREFIX=$PWD/$windows_dir/wineprefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ca_ES.UTF-8
 bash tests/wine-prefix.sh wine
 
-# The suite folders, with their paths as the program sees them under wine.
+# The print files; the measuring scripts run each in a suite folder of the
+# test toolkit beside it (tests/pylib/zaltest.py).
 data=build/bench-data
-windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
-suite=$data/wine-p$pages
-empty=$data/wine-empty
-mkdir -p "$suite" "$empty"
-lines=$(python3 bench/gen_printfile.py --pages "$pages" --out "$suite" \
-            --suite-path "$(windows_path "$suite")" |
+mkdir -p "$data"
+printfile=$data/wine-p$pages.tmp
+lines=$(python3 bench/gen_printfile.py --pages "$pages" --out "$printfile" |
         python3 -c 'import json, sys; print(json.load(sys.stdin)["lines"])')
-python3 bench/gen_printfile.py --pages 0 --out "$empty" --suite-path "$(windows_path "$empty")" \
-    >/dev/null
-changes=$(python3 bench/console_count.py progress "$suite/zalprint.tmp" |
+changes=$(python3 bench/console_count.py progress "$printfile" |
           python3 -c 'import json, sys; print(json.load(sys.stdin)["changes"])')
 count_pages=${COUNT_PAGES:-20}
-counted=$data/wine-ledger-p$count_pages
-mkdir -p "$counted"
-python3 bench/gen_printfile.py --pages "$count_pages" --shape ledger --out "$counted" \
-    --suite-path "$(windows_path "$counted")" >/dev/null
+counted=$data/wine-ledger-p$count_pages.tmp
+python3 bench/gen_printfile.py --pages "$count_pages" --shape ledger --out "$counted" >/dev/null
 ledger_pages=${LEDGER_PAGES:-2000}
-ledger_short=$data/wine-ledger-p1
-ledger_long=$data/wine-ledger-p$ledger_pages
-for folder in "$ledger_short" "$ledger_long"; do
-    mkdir -p "$folder"
-    python3 bench/gen_printfile.py --pages "${folder##*-p}" --shape ledger --out "$folder" \
-        --suite-path "$(windows_path "$folder")" >/dev/null
-done
+ledger_short=$data/wine-ledger-p1.tmp
+ledger_long=$data/wine-ledger-p$ledger_pages.tmp
+python3 bench/gen_printfile.py --pages 1 --shape ledger --out "$ledger_short" >/dev/null
+python3 bench/gen_printfile.py --pages "$ledger_pages" --shape ledger --out "$ledger_long" >/dev/null
 
 # One wineserver for all runs, so that no run pays for starting it (the
 # prefix script may have started it already).
@@ -64,17 +57,13 @@ trap 'bash tests/wine-prefix.sh wine stop >/dev/null' EXIT
 echo "=== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "=== what the console adds: ledger-shaped report, 1 and $ledger_pages pages"
 python3 bench/measure.py wine-console --wine wine --runs "${RUNS:-5}" \
-    --zalprint "$windows_dir/zalprint.exe" \
-    --small "$ledger_short" --small-path "$(windows_path "$ledger_short")" \
-    --large "$ledger_long" --large-path "$(windows_path "$ledger_long")"
+    --zalprint "$windows_dir/zalprint.exe" --small "$ledger_short" --large "$ledger_long"
 
 echo "=== per handled line, $pages pages, against a bare console write"
 python3 bench/measure.py wine --wine wine --runs "${RUNS:-5}" --lines "$lines" --changes "$changes" \
     --zalprint "$windows_dir/zalprint.exe" --writes "$windows_dir/bench/console_writes.exe" \
-    --suite "$suite" --suite-path "$(windows_path "$suite")" \
-    --empty "$empty" --empty-path "$(windows_path "$empty")"
+    --printfile "$printfile"
 
 echo "=== console writes, $count_pages pages"
 python3 bench/console_count.py wine --wine wine --zalprint "$windows_dir/zalprint.exe" \
-    --suite "$counted" --suite-path "$(windows_path "$counted")" \
-    --empty "$empty" --empty-path "$(windows_path "$empty")"
+    --printfile "$counted"

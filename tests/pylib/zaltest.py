@@ -530,20 +530,29 @@ class SuiteFolder:
 
 
 def report_suite(print_file: Union[bytes, str], wine: Optional[str] = None,
-                 root: Optional[str] = None) -> SuiteFolder:
+                 root: Optional[str] = None, parent: Optional[str] = None,
+                 title: bytes = b"Informe", operator: bytes = b"zaltest",
+                 keywords: Optional[bytes] = None) -> SuiteFolder:
     """A suite folder for a run on a given print file (its bytes, or the path
     of a file to copy) with the document display and mail off, so that a run
     starts no other program: the session, colour and option files in "tmp",
     the terminal's in "term", and the documents going to the role "out" (the
-    folder's "out"). Run it with env() and no COMSPEC."""
-    suite = SuiteFolder(root, wine, {"out": "out"}, prefix="zalprint-report-")
+    folder's "out"). Without root it is a new folder under parent (the system's
+    temporary folder by default); title, operator and keywords (OEM bytes) are
+    the session's menu title and operator and the documents' keywords. Run it
+    with env() and no COMSPEC."""
+    if root is None:
+        root = tempfile.mkdtemp(prefix="zalprint-report-", dir=parent)
+    suite = SuiteFolder(root, wine, {"out": "out"})
     os.makedirs(suite.local("out"), exist_ok=True)
-    suite.write("tmp/Sessio.ini", ini(b"[Menu]", b"Titol=Informe", b"Operador=zaltest",
+    suite.write("tmp/Sessio.ini", ini(b"[Menu]", b"Titol=" + title, b"Operador=" + operator,
                                       b"[Terminal]", b"Dir=" + suite.oem("term")))
     suite.write("tmp/VeskTerm.ini", ini(b"[Pantalla]", b"Seleccio=1",
                                         b"Col1=15000700000700070007"))
-    suite.write("tmp/ZalPrint.ini", ini(b"[Opcions]", b"Mostrar=N",
-                                        b"Directori=" + suite.oem("out")))
+    options = [b"[Opcions]", b"Mostrar=N", b"Directori=" + suite.oem("out")]
+    if keywords is not None:
+        options.append(b"Keywords=" + keywords)
+    suite.write("tmp/ZalPrint.ini", ini(*options))
     suite.write("term/ZALPRINT.INI", ini(b"[Entrada]", b"PerCorreu=0", b"PrtTambe=0"))
     if isinstance(print_file, bytes):
         suite.write("tmp/zalprint.tmp", print_file)
