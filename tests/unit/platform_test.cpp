@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ enum class Files { real, memory };
 
 std::string files_name(const ::testing::TestParamInfo<Files>& info) {
     return info.param == Files::real ? "real" : "memory";
+}
+
+// How a test's name and failures show its files.
+void PrintTo(Files files, std::ostream* out) {
+    *out << (files == Files::real ? "real files" : "files in memory");
 }
 
 // The backends of this build: the files in memory exist in the POSIX test builds only.
