@@ -164,6 +164,10 @@ char* put_repeated(char* p, const char* eight, std::size_t unit, std::size_t cou
     return p + bytes;
 }
 
+// The eight bytes that put_repeated copies for blanks and for line ends.
+const char* const eight_blanks = "        ";
+const char* const four_line_ends = "\r\n\r\n\r\n\r\n";
+
 // Appends blanks blanks, the table's output of every byte of text and
 // line_ends CR LF pairs to out. The bytes are put together in a chunk on the
 // stack: a line of the usual size in one go and with one append, a longer
@@ -173,8 +177,6 @@ void append_through(std::string& out, std::size_t blanks, std::string_view text,
     constexpr std::size_t chunk_size = 4096;
     constexpr std::size_t short_run = 512;  // blanks or line ends put in one go
     char chunk[chunk_size + 8];             // a store may reach 8 bytes past the end
-    const char* const eight_blanks = "        ";
-    const char* const four_line_ends = "\r\n\r\n\r\n\r\n";
     const char* next = text.data();
     const char* const end = next + text.size();
     if (blanks <= short_run && line_ends * 2 <= short_run &&
@@ -250,6 +252,18 @@ void append_converted_escaped(std::string& out, std::string_view text) {
 void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
                       std::size_t line_ends) {
     append_through(out, blanks, text, cleaned ? cleaned_escaped_output : escaped_output, line_ends);
+}
+
+std::size_t body_line_room(std::size_t blanks, std::size_t text_size, std::size_t line_ends) {
+    return blanks + longest * text_size + 2 * line_ends + 8;
+}
+
+char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned,
+                    std::size_t line_ends) {
+    char* p = put_repeated(at, eight_blanks, 1, blanks);
+    p = put_converted(p, text.data(), text.data() + text.size(),
+                      cleaned ? cleaned_escaped_output : escaped_output);
+    return put_repeated(p, four_line_ends, 2, line_ends);
 }
 
 }  // namespace hta
