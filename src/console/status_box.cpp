@@ -87,7 +87,11 @@ void rest(Console& console) {
     memo.rest_window = console.window;
 }
 
-static_assert(sizeof(ActiveWindow) == 5 * sizeof(std::int16_t), "compared byte by byte");
+// True when two active windows are the same: corners and count.
+inline bool same_window(const ActiveWindow& a, const ActiveWindow& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right &&
+           a.open_count == b.open_count;
+}
 
 // True when the cursor, the colour and the active window are as rest noted them.
 inline bool still_resting(const Console& console) {
@@ -95,7 +99,7 @@ inline bool still_resting(const Console& console) {
     const ScreenState& s = console.screen;
     return s.cursor_column == memo.rest_column && s.cursor_row == memo.rest_row &&
            s.attribute == memo.rest_attribute && !s.pending_scroll &&
-           std::memcmp(&console.window, &memo.rest_window, sizeof(ActiveWindow)) == 0;
+           same_window(console.window, memo.rest_window);
 }
 
 // Writes the waiting text at its own place in its own colour. It fits its
