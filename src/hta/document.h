@@ -87,6 +87,6 @@ void request_fill(HtaDocument& document, std::int16_t fill_column, const std::st
 // Turns a style command string into pitch spans and bold, underline, italic
 // tags. Every pitch letter compares against the pitch at the start of the
 // call; the last pitch letter decides the pitch afterwards.
-void apply_style_commands(HtaDocument& document, const std::string& commands);
+void apply_style_commands(HtaDocument& document, std::string_view commands);
 
 }  // namespace hta

@@ -21,28 +21,6 @@ std::string trim(const std::string& text) { return trim_left(trim_right(text)); 
 
 namespace {
 
-// The capital of one OEM byte: a-z and the seven accented letters that have one.
-char upper_byte(char c) {
-    switch (static_cast<unsigned char>(c)) {
-        case 0x84:
-            return static_cast<char>(0x8E);  // ä
-        case 0x94:
-            return static_cast<char>(0x99);  // ö
-        case 0x81:
-            return static_cast<char>(0x9A);  // ü
-        case 0x82:
-            return static_cast<char>(0x90);  // é
-        case 0xA4:
-            return static_cast<char>(0xA5);  // ñ
-        case 0x86:
-            return static_cast<char>(0x8F);  // å
-        case 0x87:
-            return static_cast<char>(0x80);  // ç
-        default:
-            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of one digit in a radix, -1 when the character is no such digit.
@@ -88,10 +66,32 @@ constexpr long exponent_limit = 100000;
 
 }  // namespace
 
-// Byte by byte through upper_byte.
+// a-z by their range, the seven accented letters with a capital one by one.
+char upper_oem_byte(char c) {
+    switch (static_cast<unsigned char>(c)) {
+        case 0x84:
+            return static_cast<char>(0x8E);  // ä
+        case 0x94:
+            return static_cast<char>(0x99);  // ö
+        case 0x81:
+            return static_cast<char>(0x9A);  // ü
+        case 0x82:
+            return static_cast<char>(0x90);  // é
+        case 0xA4:
+            return static_cast<char>(0xA5);  // ñ
+        case 0x86:
+            return static_cast<char>(0x8F);  // å
+        case 0x87:
+            return static_cast<char>(0x80);  // ç
+        default:
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+}
+
+// Byte by byte through upper_oem_byte.
 std::string upper_oem(const std::string& text) {
     std::string out = text;
-    for (char& c : out) c = upper_byte(c);
+    for (char& c : out) c = upper_oem_byte(c);
     return out;
 }
 

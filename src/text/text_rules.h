@@ -22,6 +22,8 @@ std::string trim(const std::string& text);
 
 // Upper-cases a-z and the seven OEM letters with capitals; length unchanged.
 std::string upper_oem(const std::string& text);
+// The capital of one byte by the same rule (the byte itself when it has none).
+char upper_oem_byte(char c);
 
 // The number at the start of the text (decimal with fraction and exponent,
 // or &H, &O/&Q, &B radix integers); 0 when there is none.
