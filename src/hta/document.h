@@ -82,7 +82,7 @@ void write_text_line(HtaDocument& document, std::int16_t column, std::string_vie
 void start_page(HtaDocument& document);
 // Stores a fill request for the next text line, replacing an earlier one; an
 // empty pattern requests nothing.
-void request_fill(HtaDocument& document, std::int16_t fill_column, const std::string& pattern);
+void request_fill(HtaDocument& document, std::int16_t fill_column, std::string_view pattern);
 
 // Turns a style command string into pitch spans and bold, underline, italic
 // tags. Every pitch letter compares against the pitch at the start of the
