@@ -99,7 +99,9 @@ std::string send_first_field(std::string_view line) {
 }
 
 std::string style_command(std::string_view line) {
-    return text::upper_oem(text::trim(std::string(line.substr(line.empty() ? 0 : 1))));
+    std::string command(text::trim_view(line.substr(line.empty() ? 0 : 1)));
+    for (char& c : command) c = text::upper_oem_byte(c);  // upper_oem in place
+    return command;
 }
 
 bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::string_view& pattern) {

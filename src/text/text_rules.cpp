@@ -17,7 +17,13 @@ std::string trim_right(const std::string& text) {
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-std::string trim(const std::string& text) { return trim_left(trim_right(text)); }
+std::string trim(const std::string& text) { return std::string(trim_view(text)); }
+
+std::string_view trim_view(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 namespace {
 
