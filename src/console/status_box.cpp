@@ -193,8 +193,10 @@ void open_status_box(Console& console, const config::SessionContext& session) {
 // same place in the same colour over its own cells), only the cursor moves.
 // Otherwise a text that fits its row waits while the last write is recent;
 // a text that wraps or scrolls is written at once, as the screen outside the
-// box depends on it.
-void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
+// box depends on it. Not inlined into the interpreter's loop (the program
+// is optimised at link time): there its tests of the memo took registers
+// from the line's own work, which cost more than the call.
+[[gnu::noinline]] void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     if (!console.screen.attached) return;  // no console: nothing is shown
     ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
