@@ -31,7 +31,7 @@ constexpr std::size_t line_piece = 4096;
 // more.
 char* output_room(HtaDocument& document, std::size_t count) {
     OutputBuffer& out = document.output;
-    if (out.capacity - out.size < count) {
+    if (out.bytes == nullptr || out.capacity - out.size < count) {
         const std::size_t capacity = std::max(out.size + count, flush_block + line_room);
         std::unique_ptr<char[]> bytes(new char[capacity]);
         if (out.size != 0) std::memcpy(bytes.get(), out.bytes.get(), out.size);
