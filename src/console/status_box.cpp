@@ -87,7 +87,11 @@ void rest(Console& console) {
     memo.rest_window = console.window;
 }
 
-static_assert(sizeof(ActiveWindow) == 5 * sizeof(std::int16_t), "compared byte by byte");
+// True when two active windows are the same: corners and count.
+inline bool same_window(const ActiveWindow& a, const ActiveWindow& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right &&
+           a.open_count == b.open_count;
+}
 
 // True when the cursor, the colour and the active window are as rest noted them.
 inline bool still_resting(const Console& console) {
@@ -95,7 +99,7 @@ inline bool still_resting(const Console& console) {
     const ScreenState& s = console.screen;
     return s.cursor_column == memo.rest_column && s.cursor_row == memo.rest_row &&
            s.attribute == memo.rest_attribute && !s.pending_scroll &&
-           std::memcmp(&console.window, &memo.rest_window, sizeof(ActiveWindow)) == 0;
+           same_window(console.window, memo.rest_window);
 }
 
 // Writes the waiting text at its own place in its own colour. It fits its
@@ -189,8 +193,10 @@ void open_status_box(Console& console, const config::SessionContext& session) {
 // same place in the same colour over its own cells), only the cursor moves.
 // Otherwise a text that fits its row waits while the last write is recent;
 // a text that wraps or scrolls is written at once, as the screen outside the
-// box depends on it.
-void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
+// box depends on it. Not inlined into the interpreter's loop (the program
+// is optimised at link time): there its tests of the memo took registers
+// from the line's own work, which cost more than the call.
+[[gnu::noinline]] void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     if (!console.screen.attached) return;  // no console: nothing is shown
     ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;

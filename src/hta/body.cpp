@@ -9,11 +9,14 @@ namespace {
 // The page separator line.
 constexpr const char* page_separator = "<DIV CLASS='salt'>&nbsp;</DIV>\r\n";
 
-// Replaces the control bytes 0-31, 127 and 255 by blanks.
+// Replaces the control bytes 0-31, 127 and 255 by blanks. Every byte is
+// stored back, changed or not, so that the loop has no branch that follows
+// the text's bytes.
 void clean_text(std::string& text) {
     for (char& c : text) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (b < 32 || b == 127 || b == 255) c = ' ';
+        const unsigned char b = static_cast<unsigned char>(c);
+        const bool control = (b < 32) | (b == 127) | (b == 255);
+        c = control ? ' ' : c;
     }
 }
 
@@ -79,9 +82,9 @@ void start_page(HtaDocument& document) {
     document.column = 0;
 }
 
-void request_fill(HtaDocument& document, std::int16_t fill_column, const std::string& pattern) {
+void request_fill(HtaDocument& document, std::int16_t fill_column, std::string_view pattern) {
     document.fill_column = fill_column;
-    document.fill_pattern = pattern;
+    document.fill_pattern.assign(pattern);
 }
 
 }  // namespace hta

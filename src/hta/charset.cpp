@@ -111,10 +111,10 @@ std::uint64_t load_eight(const char* at) {
 
 constexpr std::uint64_t each_byte(unsigned char b) { return 0x0101010101010101ULL * b; }
 
-// The top bit of a byte of x is set when that byte may need the table (and
-// the first such byte always does): a control byte below 32, 127 and above,
-// or one of the four markup characters. Any other byte is itself in every
-// table, so eight of them are copied as they are.
+// The top bit of a byte of x is set when that byte may need the table (the
+// first such byte always does, a later one may not): a control byte below
+// 32, 127 and above, or one of the four markup characters. Any other byte is
+// itself in every table, so eight of them are copied as they are.
 std::uint64_t needs_table(std::uint64_t x) {
     constexpr std::uint64_t top = each_byte(0x80);
     const std::uint64_t below_blank = (x - each_byte(0x20)) & ~x;
@@ -126,19 +126,17 @@ std::uint64_t needs_table(std::uint64_t x) {
     return (below_blank | above_tilde | zero_bytes) & top;
 }
 
-// The position (0-7) of the first byte flagged by needs_table.
-unsigned first_flagged(std::uint64_t flags) {
-    const std::uint64_t lowest = flags & (~flags + 1);  // 1 << (8 * position + 7)
-    return static_cast<unsigned>(((lowest >> 7) * 0x0001020304050607ULL) >> 56);
-}
-
 // The most bytes one input byte becomes: "&amp;".
 constexpr std::size_t longest = 5;
 
 // Puts the table's output of the bytes from next to stop at p, which has room
 // for longest bytes a byte and 8 more; the end of what it put. Eight bytes
-// that need no table are copied at once, any other byte takes its whole
-// entry in one fixed copy.
+// that need no table are copied at once; eight with any byte that may need
+// it go through the table each, every byte its whole entry in one fixed copy.
+// Taking the whole eight, and not stopping at the byte that needs the table,
+// keeps the steps and branches the same for every mix of bytes: report text
+// has accented letters at any place, and a branch that follows where they
+// stand is mispredicted most of the time.
 char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table) {
     const auto put = [&p, &table](char c) {
         const Output& o = table[static_cast<unsigned char>(c)];
@@ -146,17 +144,13 @@ char* put_converted(char* p, const char* next, const char* const stop, const Out
         p += o.length;
     };
     while (stop - next >= 8) {
-        const std::uint64_t flags = needs_table(load_eight(next));
-        std::memcpy(p, next, 8);
-        if (flags == 0) {
+        if (needs_table(load_eight(next)) == 0) {
+            std::memcpy(p, next, 8);
             p += 8;
             next += 8;
             continue;
         }
-        const unsigned plain = first_flagged(flags);  // copied already
-        p += plain;
-        next += plain;
-        put(*next++);
+        for (int i = 0; i < 8; ++i) put(*next++);
     }
     while (next < stop) put(*next++);
     return p;
@@ -170,6 +164,10 @@ char* put_repeated(char* p, const char* eight, std::size_t unit, std::size_t cou
     return p + bytes;
 }
 
+// The eight bytes that put_repeated copies for blanks and for line ends.
+const char* const eight_blanks = "        ";
+const char* const four_line_ends = "\r\n\r\n\r\n\r\n";
+
 // Appends blanks blanks, the table's output of every byte of text and
 // line_ends CR LF pairs to out. The bytes are put together in a chunk on the
 // stack: a line of the usual size in one go and with one append, a longer
@@ -179,8 +177,6 @@ void append_through(std::string& out, std::size_t blanks, std::string_view text,
     constexpr std::size_t chunk_size = 4096;
     constexpr std::size_t short_run = 512;  // blanks or line ends put in one go
     char chunk[chunk_size + 8];             // a store may reach 8 bytes past the end
-    const char* const eight_blanks = "        ";
-    const char* const four_line_ends = "\r\n\r\n\r\n\r\n";
     const char* next = text.data();
     const char* const end = next + text.size();
     if (blanks <= short_run && line_ends * 2 <= short_run &&
@@ -256,6 +252,18 @@ void append_converted_escaped(std::string& out, std::string_view text) {
 void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
                       std::size_t line_ends) {
     append_through(out, blanks, text, cleaned ? cleaned_escaped_output : escaped_output, line_ends);
+}
+
+std::size_t body_line_room(std::size_t blanks, std::size_t text_size, std::size_t line_ends) {
+    return blanks + longest * text_size + 2 * line_ends + 8;
+}
+
+char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned,
+                    std::size_t line_ends) {
+    char* p = put_repeated(at, eight_blanks, 1, blanks);
+    p = put_converted(p, text.data(), text.data() + text.size(),
+                      cleaned ? cleaned_escaped_output : escaped_output);
+    return put_repeated(p, four_line_ends, 2, line_ends);
 }
 
 }  // namespace hta

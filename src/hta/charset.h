@@ -17,5 +17,12 @@ void append_converted_escaped(std::string& out, std::string_view text);
 // then line_ends CR LF pairs.
 void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
                       std::size_t line_ends);
+// The most bytes put_body_line puts for these counts, with the 8 bytes that
+// its stores may reach beyond them.
+std::size_t body_line_room(std::size_t blanks, std::size_t text_size, std::size_t line_ends);
+// The line of append_body_line put at at, which has body_line_room bytes;
+// the end of what it put.
+char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned,
+                    std::size_t line_ends);
 
 }  // namespace hta

@@ -5,7 +5,9 @@
 // other). It may include config, fsutil, text and platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,15 @@
 
 namespace hta {
 
+// Bytes on their way to the document's file. The storage is taken at the
+// header, with room for a block and a line beyond it, and kept: body lines
+// are converted straight into it.
+struct OutputBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;      // bytes held
+    std::size_t capacity = 0;  // bytes the storage has room for
+};
+
 struct HtaDocument {
     std::string path;                               // set before the first line is read
     platform::FileHandle file = platform::no_file;  // while the document is written
@@ -22,7 +33,7 @@ struct HtaDocument {
     bool created = false;                           // this run created the file at path
     bool damaged = false;      // the file cannot hold the whole report: never handed off
     std::int64_t written = 0;  // bytes that have reached the file
-    std::string output;        // bytes not yet written to file
+    OutputBuffer output;       // bytes not yet written to file
     double margin = 0;         // print margin, inches
     std::int16_t pitch = 0;    // characters per inch
     std::int16_t page_count = 0;
@@ -71,11 +82,11 @@ void write_text_line(HtaDocument& document, std::int16_t column, std::string_vie
 void start_page(HtaDocument& document);
 // Stores a fill request for the next text line, replacing an earlier one; an
 // empty pattern requests nothing.
-void request_fill(HtaDocument& document, std::int16_t fill_column, const std::string& pattern);
+void request_fill(HtaDocument& document, std::int16_t fill_column, std::string_view pattern);
 
 // Turns a style command string into pitch spans and bold, underline, italic
 // tags. Every pitch letter compares against the pitch at the start of the
 // call; the last pitch letter decides the pitch afterwards.
-void apply_style_commands(HtaDocument& document, const std::string& commands);
+void apply_style_commands(HtaDocument& document, std::string_view commands);
 
 }  // namespace hta

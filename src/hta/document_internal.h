@@ -47,6 +47,8 @@ void document_write(HtaDocument& document, std::string_view bytes);
 // below 1 writes none.
 void document_write_line(HtaDocument& document, long long blanks, std::string_view oem_text,
                          bool cleaned, long long line_ends);
+// The bytes buffered and not written to the file yet.
+std::string_view buffered_bytes(const HtaDocument& document);
 // Writes out what is buffered. A block whose write fails or falls short is
 // written once more, whole, from where it starts; when that fails too the
 // document is damaged.

@@ -22,12 +22,12 @@ void toggle_element(HtaDocument& document, bool& open, const char* tag_open,
 
 }  // namespace
 
-void apply_style_commands(HtaDocument& document, const std::string& commands) {
+void apply_style_commands(HtaDocument& document, std::string_view commands) {
     const std::int16_t pitch_at_start = document.pitch;
     std::int16_t new_pitch = 0;
     bool pitch_changed = false;
     for (char c : commands) {
-        char letter = text::upper_oem(std::string(1, c))[0];
+        const char letter = text::upper_oem_byte(c);
         switch (letter) {
             case '@':
             case 'N':

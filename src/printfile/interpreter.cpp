@@ -33,7 +33,7 @@ void handle_line(LineKind kind, std::string_view line, const config::SessionCont
             break;
         case LineKind::jus: {
             std::int16_t fill_column = 0;
-            std::string pattern;
+            std::string_view pattern;
             if (parse_jus_line(line, fill_column, pattern))
                 hta::request_fill(document, fill_column, pattern);
             break;

@@ -19,8 +19,9 @@ LineKind classify_line(std::string_view line);
 std::string send_first_field(std::string_view line);
 // The command of a style line: what follows the "*", trimmed and upper-cased.
 std::string style_command(std::string_view line);
-// The fields of a JUS line; false when it requests no fill.
-bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::string& pattern);
+// The fields of a JUS line; false when it requests no fill. pattern views
+// the line's bytes.
+bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::string_view& pattern);
 // The fields of a text line; last_column keeps its value when the line has no
 // comma. text views the line's bytes.
 void parse_text_line(std::string_view line, std::int16_t& last_column, std::string_view& text,

@@ -99,10 +99,12 @@ std::string send_first_field(std::string_view line) {
 }
 
 std::string style_command(std::string_view line) {
-    return text::upper_oem(text::trim(std::string(line.substr(line.empty() ? 0 : 1))));
+    std::string command(text::trim_view(line.substr(line.empty() ? 0 : 1)));
+    for (char& c : command) c = text::upper_oem_byte(c);  // upper_oem in place
+    return command;
 }
 
-bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::string& pattern) {
+bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::string_view& pattern) {
     std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view();
     rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
     if (rest.empty() || rest[0] != 'N') return false;
@@ -117,11 +119,11 @@ bool parse_jus_line(std::string_view line, std::int16_t& fill_column, std::strin
     std::size_t s1 = rest.find('\\');
     std::size_t s2 = s1 == npos ? npos : rest.find('\\', s1 + 1);
     if (s2 != npos) {
-        pattern.assign(rest.substr(s1 + 1, s2 - s1 - 1));
+        pattern = rest.substr(s1 + 1, s2 - s1 - 1);
     } else {
         std::size_t from = s1 == npos ? 0 : s1 + 1;
         std::size_t to = rest.size() - 1;  // rest is not empty here
-        pattern.assign(from < to ? rest.substr(from, to - from) : std::string_view());
+        pattern = from < to ? rest.substr(from, to - from) : std::string_view();
     }
     return true;
 }

@@ -17,31 +17,15 @@ std::string trim_right(const std::string& text) {
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-std::string trim(const std::string& text) { return trim_left(trim_right(text)); }
+std::string trim(const std::string& text) { return std::string(trim_view(text)); }
+
+std::string_view trim_view(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 namespace {
-
-// The capital of one OEM byte: a-z and the seven accented letters that have one.
-char upper_byte(char c) {
-    switch (static_cast<unsigned char>(c)) {
-        case 0x84:
-            return static_cast<char>(0x8E);  // ä
-        case 0x94:
-            return static_cast<char>(0x99);  // ö
-        case 0x81:
-            return static_cast<char>(0x9A);  // ü
-        case 0x82:
-            return static_cast<char>(0x90);  // é
-        case 0xA4:
-            return static_cast<char>(0xA5);  // ñ
-        case 0x86:
-            return static_cast<char>(0x8F);  // å
-        case 0x87:
-            return static_cast<char>(0x80);  // ç
-        default:
-            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -88,10 +72,32 @@ constexpr long exponent_limit = 100000;
 
 }  // namespace
 
-// Byte by byte through upper_byte.
+// a-z by their range, the seven accented letters with a capital one by one.
+char upper_oem_byte(char c) {
+    switch (static_cast<unsigned char>(c)) {
+        case 0x84:
+            return static_cast<char>(0x8E);  // ä
+        case 0x94:
+            return static_cast<char>(0x99);  // ö
+        case 0x81:
+            return static_cast<char>(0x9A);  // ü
+        case 0x82:
+            return static_cast<char>(0x90);  // é
+        case 0xA4:
+            return static_cast<char>(0xA5);  // ñ
+        case 0x86:
+            return static_cast<char>(0x8F);  // å
+        case 0x87:
+            return static_cast<char>(0x80);  // ç
+        default:
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+}
+
+// Byte by byte through upper_oem_byte.
 std::string upper_oem(const std::string& text) {
     std::string out = text;
-    for (char& c : out) c = upper_byte(c);
+    for (char& c : out) c = upper_oem_byte(c);
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace text {
 
@@ -19,9 +20,13 @@ std::string trim_left(const std::string& text);
 std::string trim_right(const std::string& text);
 // Removes blanks from both ends.
 std::string trim(const std::string& text);
+// The same as a view into text.
+std::string_view trim_view(std::string_view text);
 
 // Upper-cases a-z and the seven OEM letters with capitals; length unchanged.
 std::string upper_oem(const std::string& text);
+// The capital of one byte by the same rule (the byte itself when it has none).
+char upper_oem_byte(char c);
 
 // The number at the start of the text (decimal with fraction and exponent,
 // or &H, &O/&Q, &B radix integers); 0 when there is none.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hta/document_internal.h"
@@ -148,7 +149,7 @@ TEST_F(HtaBody, LinesAndPages) {
     for (const BodyCase& c : cases) {
         hta::HtaDocument fresh;
         fresh.path = document.path;
-        document = fresh;
+        document = std::move(fresh);
         open();
         run_steps(document, c.steps);
         EXPECT_EQ(body(), c.body) << c.name;
@@ -186,11 +187,11 @@ TEST_F(HtaBody, LongLinesAreWholeAndTheCountersSaturate) {
     EXPECT_EQ(document.column, 0);
 
     // Positioning at the last column from the start of a line, then a fill to it.
-    std::size_t mark = document.output.size();
+    std::size_t mark = hta::buffered_bytes(document).size();
     hta::request_fill(document, 32767, "-");
     text = "e";
     hta::write_text_line(document, 32766, text, 0);
-    EXPECT_EQ(document.output.substr(mark), std::string(32765, ' ') + "e-");
+    EXPECT_EQ(hta::buffered_bytes(document).substr(mark), std::string(32765, ' ') + "e-");
     EXPECT_EQ(document.column, 32767);
 
     for (int i = 0; i < 32770; ++i) hta::start_page(document);

@@ -61,6 +61,15 @@ std::string body_form(unsigned char b, bool cleaned) {
     }
 }
 
+// The body line that put_body_line puts into room of body_line_room bytes.
+std::string put_line(std::size_t blanks, const std::string& text, bool cleaned,
+                     std::size_t line_ends) {
+    std::string room(hta::body_line_room(blanks, text.size(), line_ends), '\0');
+    room.resize(static_cast<std::size_t>(
+        hta::put_body_line(room.data(), blanks, text, cleaned, line_ends) - room.data()));
+    return room;
+}
+
 // The body line of blanks, text and line ends by the rules.
 std::string body_line(std::size_t blanks, const std::string& text, bool cleaned,
                       std::size_t line_ends) {
@@ -83,10 +92,12 @@ TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
                 hta::append_body_line(out, 0, text, cleaned, 0);
                 EXPECT_EQ(out, "=" + body_line(0, text, cleaned, 0))
                     << "byte " << b << " at " << at << (cleaned ? ", cleaned" : "");
+                EXPECT_EQ(put_line(0, text, cleaned, 0), out.substr(1));
             }
         }
     }
-    // Blanks, text and line ends of every size, short and long.
+    // Blanks, text and line ends of every size, short and long, appended and
+    // put in the room that body_line_room gives.
     std::string sample;
     for (int i = 0; sample.size() < 5000; ++i)
         sample += i % 3 == 0 ? "Pa\x85gina 12 \xD5 <b> & 'x'\t" : "abcdefghijklmnop";
@@ -99,6 +110,8 @@ TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
                 std::string out = "=";
                 hta::append_body_line(out, blanks, text, true, line_ends);
                 EXPECT_EQ(out, "=" + body_line(blanks, text, true, line_ends))
+                    << blanks << " blanks, " << length << " bytes, " << line_ends << " line ends";
+                EXPECT_EQ(put_line(blanks, text, true, line_ends), out.substr(1))
                     << blanks << " blanks, " << length << " bytes, " << line_ends << " line ends";
             }
         }

@@ -176,9 +176,9 @@ TEST_F(HtaHeader, ASecondDeviceLineChangesNothing) {
     hta::start_page(document);
     hta::write_text_line(document, 1, text, 1);
     hta::apply_style_commands(document, "E");
-    std::string before = document.output;
+    std::string before(hta::buffered_bytes(document));
     hta::open_document(document, session, options);
-    EXPECT_EQ(document.output, before);
+    EXPECT_EQ(hta::buffered_bytes(document), before);
     EXPECT_EQ(document.page_count, 1);
     EXPECT_EQ(document.pitch, 12);
     hta::document_close_file(document);
@@ -188,7 +188,7 @@ TEST_F(HtaHeader, ASecondDeviceLineChangesNothing) {
 TEST_F(HtaHeader, ReachesTheFileInLargeBlocks) {
     open();
     std::string line(100, 'a');
-    std::string expected = document.output;
+    std::string expected(hta::buffered_bytes(document));
     for (int i = 0; i < 20; ++i) {
         std::string text = line;
         hta::write_text_line(document, 1, text, 1);
@@ -202,7 +202,7 @@ TEST_F(HtaHeader, ReachesTheFileInLargeBlocks) {
     }
     std::string on_disk = file_bytes();
     EXPECT_GE(on_disk.size(), hta::flush_block);
-    EXPECT_EQ(on_disk + document.output, expected);
+    EXPECT_EQ(on_disk + std::string(hta::buffered_bytes(document)), expected);
     hta::document_close_file(document);
     EXPECT_EQ(file_bytes(), expected);
 }
@@ -216,7 +216,7 @@ TEST_F(HtaHeader, WithoutAFileNothingIsWrittenAndTheCountersStillMove) {
     hta::write_text_line(document, 5, text, 2);
     hta::start_page(document);
     hta::apply_style_commands(document, "QB");
-    EXPECT_EQ(document.output, "");
+    EXPECT_EQ(hta::buffered_bytes(document), "");
     EXPECT_EQ(document.page_count, 2);
     EXPECT_EQ(document.lines_in_page, 0);
     EXPECT_EQ(document.pitch, 17);

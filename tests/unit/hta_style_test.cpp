@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "hta/document_internal.h"
 #include "hta_test_support.h"
@@ -63,7 +64,7 @@ TEST_F(HtaStyle, CommandStrings) {
     for (const StyleCase& c : cases) {
         hta::HtaDocument fresh;
         fresh.path = document.path;
-        document = fresh;
+        document = std::move(fresh);
         open();
         document.pitch = c.pitch_before;
         document.bold = c.toggles_before.find('b') != std::string::npos;

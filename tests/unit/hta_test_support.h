@@ -38,10 +38,12 @@ struct DocumentFixture : testing::Test {
         std::error_code ignored;
         std::filesystem::remove(folder.dir / "AB12CD34.hta", ignored);
         hta::open_document(document, session, options);
-        header_size = document.output.size();
+        header_size = hta::buffered_bytes(document).size();
     }
     // The body buffered since open(); nothing is flushed for small documents.
-    std::string body() const { return document.output.substr(header_size); }
+    std::string body() const {
+        return std::string(hta::buffered_bytes(document).substr(header_size));
+    }
     // The document file as it is on disk.
     std::string file_bytes() const { return zaltest::read_bytes(folder.dir / "AB12CD34.hta"); }
 };

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hta_test_support.h"
@@ -101,7 +102,7 @@ TEST_F(HandoffRun, OnlyWhenShownAndAPageWasStarted) {
         fs::remove(log);
         hta::HtaDocument fresh;
         fresh.path = document.path;
-        document = fresh;
+        document = std::move(fresh);
         options.show_document = c.show;
         open();
         for (int i = 0; i < c.pages; ++i) hta::start_page(document);
@@ -142,7 +143,7 @@ TEST_F(HandoffRun, OnlyADocumentThisRunCreatedIsHandedOff) {
     // A DEVICE line whose document cannot be created: its folder is missing.
     hta::HtaDocument fresh;
     fresh.path = folder.suite_path("missing\\AB12CD34.hta");
-    document = fresh;
+    document = std::move(fresh);
     options.output_dir = folder.suite_path("missing") + "\\";
     hta::open_document(document, session, options);
     hta::start_page(document);
@@ -186,7 +187,7 @@ long long write_with_fault(HandoffRun& run, const Fault& fault, bool read_error 
     fs::remove(run.log);
     hta::HtaDocument fresh;
     fresh.path = run.document.path;
-    run.document = fresh;
+    run.document = std::move(fresh);
     run.open();
     platform::seam::set_fault(fault);
     platform::seam::add_fault(second);

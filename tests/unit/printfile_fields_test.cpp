@@ -102,7 +102,7 @@ TEST(PrintfileFields, JusLines) {
     };
     for (const Case& c : cases) {
         std::int16_t column = 0;
-        std::string pattern;
+        std::string_view pattern;
         EXPECT_EQ(printfile::parse_jus_line(c.line, column, pattern), c.fills) << c.line;
         if (!c.fills) continue;
         EXPECT_EQ(column, c.column) << c.line;

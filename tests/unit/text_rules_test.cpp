@@ -19,6 +19,9 @@ TEST(TextRules, TrimmingRemovesSpacesOnly) {
     EXPECT_EQ(text::trim("\t a \t"), "\t a \t");
     EXPECT_EQ(text::trim("    "), "");
     EXPECT_EQ(text::trim_left(""), "");
+    EXPECT_EQ(text::trim_view("  a b  "), "a b");
+    EXPECT_EQ(text::trim_view("\t a \t"), "\t a \t");
+    EXPECT_EQ(text::trim_view("    "), "");
 }
 
 TEST(TextRules, UpperOemMapsAsciiAndSevenOemLetters) {
@@ -28,6 +31,11 @@ TEST(TextRules, UpperOemMapsAsciiAndSevenOemLetters) {
     // Other accented letters, capitals and neighbours of a-z stay as they are.
     const std::string kept = "\x85\x8A\x95\xA1\xA0\xA2\xA3@[`{AZ09\xFF\x8E";
     EXPECT_EQ(text::upper_oem(kept), kept);
+    // The byte function is the same rule.
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(std::string(1, text::upper_oem_byte(one[0])), text::upper_oem(one)) << b;
+    }
     EXPECT_EQ(text::upper_oem(std::string("a\0b", 3)), std::string("A\0B", 3));
 }
 
