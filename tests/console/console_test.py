@@ -44,9 +44,10 @@ OTHER_PROGRAM_STACK = zaltest.window_stack_file([zaltest.window_record(
 def long_print_file() -> bytes:
     """A print file long enough for the status box to be seen while it is read:
     the box's text reaches the console a few times a second, so a run is quick
-    and takes a quarter of a million lines to last long enough to be sampled."""
+    and takes three quarters of a million lines to last long enough to be
+    sampled, even while other work keeps the machine busy."""
     lines = [b"DEVICE P"]
-    for page in range(1, 4001):
+    for page in range(1, 12001):
         lines.append(b"PAGE %d" % page)
         lines += [b"5,line %d of page %d,1" % (line, page) for line in range(1, 61)]
     return zaltest.ini(*lines)
