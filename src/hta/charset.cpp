@@ -168,51 +168,20 @@ char* put_repeated(char* p, const char* eight, std::size_t unit, std::size_t cou
 const char* const eight_blanks = "        ";
 const char* const four_line_ends = "\r\n\r\n\r\n\r\n";
 
-// Appends blanks blanks, the table's output of every byte of text and
-// line_ends CR LF pairs to out. The bytes are put together in a chunk on the
-// stack: a line of the usual size in one go and with one append, a longer
-// one a chunk at a time.
-void append_through(std::string& out, std::size_t blanks, std::string_view text,
-                    const OutputTable& table, std::size_t line_ends) {
-    constexpr std::size_t chunk_size = 4096;
-    constexpr std::size_t short_run = 512;  // blanks or line ends put in one go
-    char chunk[chunk_size + 8];             // a store may reach 8 bytes past the end
+// Appends the table's output of every byte of text to out, put together in
+// a chunk on the stack and appended a chunk at a time.
+void append_through(std::string& out, std::string_view text, const OutputTable& table) {
+    constexpr std::size_t chunk_input = 512;
+    char chunk[chunk_input * longest + 8];  // a store may reach 8 bytes past the output
     const char* next = text.data();
     const char* const end = next + text.size();
-    if (blanks <= short_run && line_ends * 2 <= short_run &&
-        text.size() <= (chunk_size - 2 * short_run) / longest) {
-        char* p = put_repeated(chunk, eight_blanks, 1, blanks);
-        p = put_converted(p, next, end, table);
-        p = put_repeated(p, four_line_ends, 2, line_ends);
-        out.append(chunk, static_cast<std::size_t>(p - chunk));
-        return;
-    }
-    char* p = chunk;
-    const auto room = [&p, &chunk] { return static_cast<std::size_t>(chunk + chunk_size - p); };
-    const auto spill = [&out, &p, &chunk] {
-        out.append(chunk, static_cast<std::size_t>(p - chunk));
-        p = chunk;
-    };
-    while (blanks > 0) {
-        if (room() < short_run) spill();
-        const std::size_t n = std::min(blanks, short_run);
-        p = put_repeated(p, eight_blanks, 1, n);
-        blanks -= n;
-    }
     while (next < end) {
-        if (room() < 8 * longest) spill();
         const char* const stop =
-            next + std::min<std::size_t>(static_cast<std::size_t>(end - next), room() / longest);
-        p = put_converted(p, next, stop, table);
+            next + std::min<std::size_t>(static_cast<std::size_t>(end - next), chunk_input);
+        const char* const p = put_converted(chunk, next, stop, table);
+        out.append(chunk, static_cast<std::size_t>(p - chunk));
         next = stop;
     }
-    while (line_ends > 0) {
-        if (room() < short_run) spill();
-        const std::size_t n = std::min(line_ends, short_run / 2);
-        p = put_repeated(p, four_line_ends, 2, n);
-        line_ends -= n;
-    }
-    if (p != chunk) spill();
 }
 
 }  // namespace
@@ -226,7 +195,7 @@ std::string convert_charset(std::string_view text) {
 }
 
 void append_converted(std::string& out, std::string_view text) {
-    append_through(out, 0, text, plain_output, 0);
+    append_through(out, text, plain_output);
 }
 
 std::string escape_markup(std::string_view utf8) {
@@ -246,12 +215,7 @@ std::string escape_markup(std::string_view utf8) {
 // Conversion and escaping in one pass: the UTF-8 sequences of bytes above 127
 // never hold an ASCII byte, so escaping before or after converting is the same.
 void append_converted_escaped(std::string& out, std::string_view text) {
-    append_through(out, 0, text, escaped_output, 0);
-}
-
-void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
-                      std::size_t line_ends) {
-    append_through(out, blanks, text, cleaned ? cleaned_escaped_output : escaped_output, line_ends);
+    append_through(out, text, escaped_output);
 }
 
 std::size_t body_line_room(std::size_t blanks, std::size_t text_size, std::size_t line_ends) {

@@ -11,17 +11,14 @@ namespace hta {
 // Appends CP858 text converted to UTF-8 with "&", "<", ">" and "'" escaped
 // (so that text cannot leave its element or attribute) to out.
 void append_converted_escaped(std::string& out, std::string_view text);
-// Appends a line of the document's body to out: blanks blanks, the text as
-// append_converted_escaped gives it (with its control bytes 0-31, 127 and
-// 255 written as blanks, as a text line's cleaning makes them, when cleaned),
-// then line_ends CR LF pairs.
-void append_body_line(std::string& out, std::size_t blanks, std::string_view text, bool cleaned,
-                      std::size_t line_ends);
 // The most bytes put_body_line puts for these counts, with the 8 bytes that
 // its stores may reach beyond them.
 std::size_t body_line_room(std::size_t blanks, std::size_t text_size, std::size_t line_ends);
-// The line of append_body_line put at at, which has body_line_room bytes;
-// the end of what it put.
+// Puts a line of the document's body at at, which has body_line_room bytes:
+// blanks blanks, the text as append_converted_escaped gives it (with its
+// control bytes 0-31, 127 and 255 written as blanks, as a text line's
+// cleaning makes them, when cleaned), then line_ends CR LF pairs; the end of
+// what it put.
 char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned,
                     std::size_t line_ends);
 

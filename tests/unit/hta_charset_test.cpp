@@ -88,16 +88,13 @@ TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
                 std::string text = "Factura de l'any ab";
                 text.resize(at + 8, 'x');
                 text[at] = static_cast<char>(b);
-                std::string out = "=";
-                hta::append_body_line(out, 0, text, cleaned, 0);
-                EXPECT_EQ(out, "=" + body_line(0, text, cleaned, 0))
+                EXPECT_EQ(put_line(0, text, cleaned, 0), body_line(0, text, cleaned, 0))
                     << "byte " << b << " at " << at << (cleaned ? ", cleaned" : "");
-                EXPECT_EQ(put_line(0, text, cleaned, 0), out.substr(1));
             }
         }
     }
-    // Blanks, text and line ends of every size, short and long, appended and
-    // put in the room that body_line_room gives.
+    // Blanks, text and line ends of every size, short and long, put in the
+    // room that body_line_room gives.
     std::string sample;
     for (int i = 0; sample.size() < 5000; ++i)
         sample += i % 3 == 0 ? "Pa\x85gina 12 \xD5 <b> & 'x'\t" : "abcdefghijklmnop";
@@ -107,11 +104,8 @@ TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
         for (std::size_t length : lengths) {
             for (std::size_t line_ends : counts) {
                 const std::string text = sample.substr(0, length);
-                std::string out = "=";
-                hta::append_body_line(out, blanks, text, true, line_ends);
-                EXPECT_EQ(out, "=" + body_line(blanks, text, true, line_ends))
-                    << blanks << " blanks, " << length << " bytes, " << line_ends << " line ends";
-                EXPECT_EQ(put_line(blanks, text, true, line_ends), out.substr(1))
+                EXPECT_EQ(put_line(blanks, text, true, line_ends),
+                          body_line(blanks, text, true, line_ends))
                     << blanks << " blanks, " << length << " bytes, " << line_ends << " line ends";
             }
         }
