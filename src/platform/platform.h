@@ -23,8 +23,6 @@ constexpr FileHandle no_file = -1;
 
 // Opens an existing file for reading, shared for reading and writing.
 FileHandle open_shared_read(const std::string& path);
-// Creates a file or truncates it to length 0, for writing, shared for reading and writing.
-FileHandle create_shared_write(const std::string& path);
 // Creates a file that does not exist yet, for writing, shared for reading and
 // writing, in one step: no other process can take the name in between. no_file
 // when it cannot be created; taken then tells whether the name was in use (a

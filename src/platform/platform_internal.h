@@ -1,13 +1,13 @@
 // What only the tests, the console probe and the fuzzers use of the platform
 // layer. In both backends: reading and setting the console's modes as a
-// calling program does, a file held open without sharing and a file cut short
-// at its position. In the POSIX build: the in-memory console's reset and
-// write count, and a seam in front of the file, directory, process and clock
-// primitives, linked into test builds only (posix_seam.cpp, with the files in
-// memory of memory_files.cpp): it can fail the N-th call of a chosen primitive
-// the way that call fails on Windows, once or from then on, keep every file
-// in memory, record the programs a run would start instead of starting them,
-// and run a test clock.
+// calling program does, a file held open without sharing, a file created or
+// truncated, and a file cut short at its position. In the POSIX build: the
+// in-memory console's reset and write count, and a seam in front of the
+// file, directory, process and clock primitives, linked into test builds only
+// (posix_seam.cpp, with the files in memory of memory_files.cpp): it can fail
+// the N-th call of a chosen primitive the way that call fails on Windows,
+// once or from then on, keep every file in memory, record the programs a run
+// would start instead of starting them, and run a test clock.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,10 @@ void console_set_modes(ConsoleModes modes);
 // as another program may hold a file (POSIX has no share modes: there it is
 // an ordinary open). Not used by the run itself.
 FileHandle open_unshared(const std::string& path);
+// Creates a file or truncates it to length 0, for writing, shared for reading
+// and writing, as the tests lay out their files. The run itself makes its
+// document only where no file is (create_new_write).
+FileHandle create_shared_write(const std::string& path);
 // Makes the file end at the current file position, as another program may
 // cut a file short. Not used by the run itself.
 bool set_file_end(FileHandle file);
