@@ -37,7 +37,14 @@ struct ProgressMemo {
     bool kept = false;     // that write stayed on its row
     ProgressText shown;
     std::uint64_t written_at = 0;  // platform::monotonic_ms at that write
-    bool waiting = false;          // recorded holds a text not written yet
+    // New line counts of the latest page are recorded without reading the
+    // clock in a quiet stretch: after a read that found the last write
+    // recent, up to clock_stride lines on. The stride is 1 while the clock
+    // moves between reads and doubles, up to 16, while it stands still.
+    std::uint64_t clock_seen = 0;  // what the last read gave
+    int clock_stride = 1;
+    int quiet_below = 0;   // the stretch's end: line counts below it are in (0: no stretch)
+    bool waiting = false;  // recorded holds a text not written yet
     ProgressText recorded;
     // The last refresh left the cursor behind the latest text, which stands
     // where window_cell aims (both coordinates on the buffer); with the

@@ -3,6 +3,7 @@
 // text is formatted in place and reaches the console at a human rate: the
 // counts of a refresh are recorded, and written when the last write is old
 // enough or when the screen would otherwise come out different.
+#include <algorithm>
 #include <cstring>
 
 #include "console/status_box_internal.h"
@@ -61,6 +62,14 @@ std::size_t put_progress_text(char* out, std::int16_t pages, std::int16_t lines)
 // counter a few times a second, and a console write under wine costs a round
 // trip between processes.
 constexpr std::uint64_t progress_interval_ms = 50;
+
+// The most lines recorded between two reads of the clock.
+constexpr int longest_clock_stride = 16;
+
+// The length of the text of pages 0 to 32,767 and 0 to 999 lines, which a
+// report's counts keep for page after page.
+constexpr int plain_length = 11;
+constexpr int plain_lines_end = 1000;
 
 // True when two texts would write the same cells: the same counts at the same
 // place in the same colour.
@@ -139,6 +148,7 @@ void write_waiting(Console& console) {
     ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
     memo.resting = false;
+    memo.quiet_below = 0;
     const CellPosition cell = window_cell(console, 1, 2);
     console_place_cursor(console, cell.row, cell.column);
     const ProgressText next{pages,        lines,           progress_length(pages, lines),
@@ -172,6 +182,45 @@ void write_waiting(Console& console) {
     if (placed && memo.kept) rest(console);
 }
 
+// Records new counts behind the latest text, which they leave in place.
+inline void record_counts(Console& console, std::int16_t pages, std::int16_t lines, int length) {
+    ProgressMemo& memo = console.progress;
+    const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
+    memo.recorded = {pages, lines, length, latest.row, latest.column, latest.attribute};
+    memo.waiting = true;
+    console.screen.cursor_column = memo.recorded.column + length;
+    console.screen.cursor_dirty = true;
+    memo.rest_column = console.screen.cursor_column;
+}
+
+// A resting refresh with new counts outside the quiet stretch: they are
+// recorded while the last write is recent and the text neither shrinks nor
+// leaves its row; otherwise the text is placed anew. A read that finds the
+// clock where the last one left it doubles the stride (lines come many to a
+// tick); one that finds it moved sets it back to 1, so that slow lines are
+// timed one by one. A due write is late by the stride's lines at most:
+// microseconds on a long report, and no more than a line once lines take a
+// tick of the clock.
+[[gnu::noinline]] void refresh_counts(Console& console, std::int16_t pages, std::int16_t lines) {
+    ProgressMemo& memo = console.progress;
+    memo.quiet_below = 0;
+    const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
+    const int length = progress_length(pages, lines);
+    if (length >= latest.length && latest.column + length <= console.screen.buffer_columns) {
+        const std::uint64_t now = platform::monotonic_ms();
+        memo.clock_stride =
+            now == memo.clock_seen ? std::min(memo.clock_stride * 2, longest_clock_stride) : 1;
+        memo.clock_seen = now;
+        if (now - memo.written_at < progress_interval_ms) {
+            record_counts(console, pages, lines, length);
+            if (pages >= 0 && lines >= 0 && length == plain_length)
+                memo.quiet_below = std::min(lines + memo.clock_stride, plain_lines_end);
+            return;
+        }
+    }
+    refresh_placed(console, pages, lines);
+}
+
 }  // namespace
 
 std::string progress_text(std::int16_t pages, std::int16_t lines) {
@@ -193,31 +242,27 @@ void open_status_box(Console& console, const config::SessionContext& session) {
 // same place in the same colour over its own cells), only the cursor moves.
 // Otherwise a text that fits its row waits while the last write is recent;
 // a text that wraps or scrolls is written at once, as the screen outside the
-// box depends on it. Not inlined into the interpreter's loop (the program
-// is optimised at link time): there its tests of the memo took registers
-// from the line's own work, which cost more than the call.
-[[gnu::noinline]] void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
-    if (!console.screen.attached) return;  // no console: nothing is shown
-    ScreenState& s = console.screen;
-    ProgressMemo& memo = console.progress;
+// box depends on it. What the interpreter's loop takes in (the program is
+// optimised at link time) is the resting refresh: the same counts, or new
+// line counts in the quiet stretch, recorded with a few stores. The rest are
+// calls: kept apart, their work does not take the loop's registers.
+void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
+    const ProgressMemo& memo = console.progress;
     if (memo.resting && still_resting(console)) {
-        // Nothing moved since the last refresh: the text's place and the
-        // cursor behind it are known. Most refreshes repeat the latest
-        // counts, and most others only record theirs.
         const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
-        if (latest.pages == pages && latest.lines == lines) return;
-        const int length = progress_length(pages, lines);
-        if (length >= latest.length && latest.column + length <= s.buffer_columns &&
-            platform::monotonic_ms() - memo.written_at < progress_interval_ms) {
-            memo.recorded = {pages, lines, length, latest.row, latest.column, latest.attribute};
-            memo.waiting = true;
-            s.cursor_column = latest.column + length;
-            s.cursor_dirty = true;
-            memo.rest_column = s.cursor_column;
-            return;
+        if (latest.pages != pages) {
+            refresh_counts(console, pages, lines);
+        } else if (latest.lines != lines) {
+            // The stretch lies within the plain length's counts: the text keeps its length.
+            if (lines >= 0 && lines < memo.quiet_below)
+                record_counts(console, pages, lines, plain_length);
+            else
+                refresh_counts(console, pages, lines);
         }
+        return;
     }
-    refresh_placed(console, pages, lines);
+    if (console.screen.attached)
+        refresh_placed(console, pages, lines);  // no console: nothing shown
 }
 
 // The latest counts reach the screen first: on a console too small for the

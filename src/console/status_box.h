@@ -14,8 +14,11 @@ void open_status_box(Console& console, const config::SessionContext& session);
 // Refreshes the progress text. It reaches the console at the first refresh
 // after the box opens and then when at least 50 ms (platform::monotonic_ms)
 // have passed since its last write; in between the counts are recorded. The
-// screen and cursor come out as if every refresh had written, once the box
-// is closed, and whenever a refresh writes.
+// clock is read at every refresh with new counts while it moves between
+// them, and once in up to 16 lines while it stands still (lines come many to
+// a tick): a write that is due is then up to 16 lines late. The screen and
+// cursor come out as if every refresh had written, once the box is closed,
+// and whenever a refresh writes; the cursor after every refresh.
 void show_progress(Console& console, std::int16_t pages, std::int16_t lines);
 // Writes the latest counts if they are still waiting, then restores the
 // region, the cursor and the previous window.

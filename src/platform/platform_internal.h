@@ -116,6 +116,8 @@ void record_processes(std::vector<std::string>* log);
 void set_clock(std::uint64_t ms);
 // Moves the test clock on by ms.
 void advance_clock(std::uint64_t ms);
+// The reads of the test clock since set_clock.
+long long clock_reads();
 // monotonic_ms reads the real clock again.
 void use_real_clock();
 

@@ -24,6 +24,7 @@ struct SeamState {
     std::vector<std::string>* process_log = nullptr;
     bool test_clock = false;  // monotonic_ms gives clock_ms instead of the real clock
     std::uint64_t clock_ms = 0;
+    long long clock_reads = 0;                     // of the test clock since set_clock
     backend::Calls calls = backend::direct_calls;  // made up by use_choices
 };
 
@@ -53,7 +54,10 @@ std::int32_t record_process(const std::string& command_line) {
 
 std::int32_t start_no_process(const std::string&) { return 0; }
 
-std::uint64_t test_clock_ms() { return state().clock_ms; }
+std::uint64_t test_clock_ms() {
+    ++state().clock_reads;
+    return state().clock_ms;
+}
 
 // Makes up the table from the tests' choices.
 void use_choices() {
@@ -137,10 +141,13 @@ void record_processes(std::vector<std::string>* log) {
 void set_clock(std::uint64_t ms) {
     state().test_clock = true;
     state().clock_ms = ms;
+    state().clock_reads = 0;
     use_choices();
 }
 
 void advance_clock(std::uint64_t ms) { state().clock_ms += ms; }
+
+long long clock_reads() { return state().clock_reads; }
 
 void use_real_clock() {
     state().test_clock = false;

@@ -88,6 +88,7 @@ struct TestClock {
     TestClock(const TestClock&) = delete;
     TestClock& operator=(const TestClock&) = delete;
     void advance(std::uint64_t ms) const { platform::seam::advance_clock(ms); }
+    long long reads() const { return platform::seam::clock_reads(); }
 };
 
 // The first cell (1-based "row R, column C") where two screens of that width

@@ -66,9 +66,9 @@ void take_step(console::Console& c, const config::SessionContext& session, const
 // Opens the box on a rows x columns console and takes the steps, with
 // show_progress or, for the reference, writing the progress text at the
 // box's place on every call as the rules say; the moment after each step.
-// The clock moves 50 ms before each step: every refresh is due.
-std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& steps,
-                              bool reference) {
+// The clock moves ms_per_step before each step (50: every refresh is due).
+std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& steps, bool reference,
+                              std::uint64_t ms_per_step = 50) {
     TempFolder dir;
     const TestClock clock;
     const config::SessionContext session = session_in(dir);
@@ -77,7 +77,7 @@ std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& st
     console::open_status_box(c, session);
     std::vector<Moment> moments;
     for (const Step& step : steps) {
-        clock.advance(50);
+        clock.advance(ms_per_step);
         const long before = platform::memory_console_write_count();
         take_step(c, session, step, reference);
         moments.push_back(moment_of(c, before));
@@ -195,6 +195,15 @@ TEST(ConsoleStatusBox, ThrottledRefreshesEndOnTheScreenOfEveryRefresh) {
             EXPECT_EQ(got.console_row, every.console_row) << what;
             EXPECT_EQ(got.console_column, every.console_column) << what;
             EXPECT_LE(got.writes, every.writes) << what;
+            // The cursor follows every refresh, written or not.
+            const std::vector<Moment> steps_got = run_steps(t.rows, t.columns, steps, false, ms);
+            const std::vector<Moment> steps_every = run_steps(t.rows, t.columns, steps, true, ms);
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                EXPECT_EQ(steps_got[i].row, steps_every[i].row) << what << ", step " << i;
+                EXPECT_EQ(steps_got[i].column, steps_every[i].column) << what << ", step " << i;
+                EXPECT_EQ(steps_got[i].pending_scroll, steps_every[i].pending_scroll)
+                    << what << ", step " << i;
+            }
         }
     }
 }
@@ -234,6 +243,42 @@ TEST(ConsoleStatusBox, WritesTheFirstCountsThenEveryFiftyMilliseconds) {
         EXPECT_EQ(console::console_cursor_row(c), 1);
         EXPECT_EQ(console::console_cursor_column(c), 13);
     }
+}
+
+TEST(ConsoleStatusBox, ReadsTheClockLessOnlyWhileItStandsStill) {
+    // Lines that come many to a tick of the clock: after a few reads that
+    // find it where it was, it is read once in 16 lines. When it moves, the
+    // write that is due comes within those 16 lines, and the clock is read at
+    // every line again for as long as it moves between them.
+    TempFolder dir;
+    const TestClock clock(5);
+    const config::SessionContext session = session_in(dir);
+    console::Console c = open_screen(25, 80, 10, 1);
+    console::open_status_box(c, session);
+    for (int line = 0; line < 800; ++line)
+        console::show_progress(c, 1, static_cast<std::int16_t>(line));
+    EXPECT_LE(clock.reads(), 8 + 800 / 16);
+    EXPECT_EQ(text(24, 36, 11), "    1 /   0");  // only the first counts written
+
+    clock.advance(50);
+    int written_at = -1;
+    for (int line = 800; line < 816 && written_at < 0; ++line) {
+        const long before = platform::memory_console_write_count();
+        console::show_progress(c, 1, static_cast<std::int16_t>(line));
+        if (platform::memory_console_write_count() != before) written_at = line;
+    }
+    ASSERT_GE(written_at, 800) << "no write within 16 lines of the clock's move";
+    EXPECT_EQ(text(24, 36, 11), console::progress_text(1, static_cast<std::int16_t>(written_at)));
+
+    const long reads_before = clock.reads();
+    for (int line = written_at + 1; line <= written_at + 100; ++line) {
+        clock.advance(1);
+        console::show_progress(c, 1, static_cast<std::int16_t>(line));
+    }
+    EXPECT_GE(clock.reads() - reads_before, 99);  // the first may still find the clock where it was
+    EXPECT_EQ(text(24, 36, 11),
+              console::progress_text(1, static_cast<std::int16_t>(written_at + 100)));
+    console::close_status_box(c, session);
 }
 
 TEST(ConsoleStatusBox, ProgressText) {

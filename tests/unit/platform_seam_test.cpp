@@ -107,6 +107,7 @@ TEST_F(Seam, ProgramsAreRecordedOrNotStartedAndTheClockIsTheTests) {
     EXPECT_EQ(platform::monotonic_ms(), 1000u);
     platform::seam::advance_clock(250);
     EXPECT_EQ(platform::monotonic_ms(), 1250u);
+    EXPECT_EQ(platform::seam::clock_reads(), 2);
 }
 
 }  // namespace
