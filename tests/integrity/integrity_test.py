@@ -183,7 +183,8 @@ def concurrent(args) -> str:
         results = zaltest.run_together(launches, timeout=RUN_TIMEOUT)
         for i, result in enumerate(results):
             check(not result.timed_out, f"round {round_number}, run {i}: no end")
-            check(result.code == 0, f"round {round_number}, run {i}: exit code {result.code}")
+            check(result.code == 0, f"round {round_number}, run {i}: exit code {result.code}; "
+                                    f"its last output: {result.stderr[-600:]!r}")
 
         # Which report each document holds.
         holders = {}
