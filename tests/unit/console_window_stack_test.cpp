@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "console/window_stack_internal.h"
 #include "platform/platform_internal.h"
 #include "support/files.h"
@@ -34,15 +36,17 @@ std::string foreign_record() {
     return window_record(1, 1, 2, 2, 3, 4, cells);
 }
 
-// A WinPush.tmp that holds one record of another program, and a painted
-// 25 x 80 console with the cursor at (row, column).
+// A WinPush.tmp that holds the stack bytes (by default one record of another
+// program), and a painted 25 x 80 console with the cursor at (row, column).
 struct OverForeignStack {
     TempFolder dir;
     std::filesystem::path file = dir.dir / "WinPush.tmp";
-    std::string foreign = window_stack_header(42) + foreign_record();
+    std::string foreign;
     console::Console console;
     std::vector<platform::Cell> before;
-    OverForeignStack(int row, int column) {
+    OverForeignStack(int row, int column,
+                     std::string stack = window_stack_header(42) + foreign_record())
+        : foreign(std::move(stack)) {
         write_bytes(file, foreign);
         console = open_screen(25, 80, row, column);
         paint_screen();
@@ -257,13 +261,10 @@ TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        TempFolder dir;
-        const auto file = dir.dir / "WinPush.tmp";
-        write_bytes(file, foreign);
-        console::Console c = open_screen(25, 80, 7, 9);
-        paint_screen();
-        const std::vector<platform::Cell> before = whole_screen();
-        console::push_window(c, dir.path(), 23, 34, 25, 48);
+        OverForeignStack stack(7, 9, foreign);
+        const auto& file = stack.file;
+        console::Console& c = stack.console;
+        console::push_window(c, stack.dir.path(), 23, 34, 25, 48);
         const std::string pushed = read_bytes(file);
         ASSERT_EQ(pushed.size(), foreign.size() + 115);
         std::string at_pop;
@@ -275,8 +276,8 @@ TEST(ConsoleWindowStack, PopRestoresFromItsOwnCopyAndTakesOffOnlyItsOwnRecord) {
         }
         console::draw_frame(c, 2);
 
-        console::pop_window(c, dir.path());
-        EXPECT_TRUE(same_cells(whole_screen(), before));
+        console::pop_window(c, stack.dir.path());
+        EXPECT_TRUE(same_cells(whole_screen(), stack.before));
         EXPECT_EQ(console::console_cursor_row(c), 7);
         EXPECT_EQ(console::console_cursor_column(c), 9);
         EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
@@ -315,19 +316,17 @@ TEST(ConsoleWindowStack, AHeaderWriteThatFallsShortIsWrittenAgainWhole) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        TempFolder dir;
-        const auto file = dir.dir / "WinPush.tmp";
-        write_bytes(file, foreign);
-        console::Console c = open_screen(25, 80, 7, 9);
-        paint_screen();
+        OverForeignStack stack(7, 9, foreign);
+        const auto& file = stack.file;
+        console::Console& c = stack.console;
         platform::seam::set_fault(t.at_push);
-        console::push_window(c, dir.path(), 23, 34, 25, 48);
+        console::push_window(c, stack.dir.path(), 23, 34, 25, 48);
         platform::seam::clear_fault();
         const std::string pushed = read_bytes(file);
         EXPECT_EQ(pushed.substr(0, 4), window_stack_header(end + 115));
         EXPECT_EQ(pushed.size(), foreign.size() + 115);
         platform::seam::set_fault(t.at_pop);
-        console::pop_window(c, dir.path());
+        console::pop_window(c, stack.dir.path());
         platform::seam::clear_fault();
         const std::string popped = read_bytes(file);
         EXPECT_EQ(popped.substr(0, 4), window_stack_header(end));
@@ -358,21 +357,18 @@ TEST(ConsoleWindowStack, DamagedStackIsNeverTrusted) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        TempFolder dir;
-        const auto file = dir.dir / "WinPush.tmp";
-        write_bytes(file, t.bytes);
-        console::Console c = open_screen(25, 80, 7, 9);
-        paint_screen();
-        const std::vector<platform::Cell> before = whole_screen();
+        OverForeignStack stack(7, 9, t.bytes);
+        const auto& file = stack.file;
+        console::Console& c = stack.console;
 
         c.window = {10, 10, 12, 20, 1};  // as after a push of this run
-        console::pop_window(c, dir.path());
+        console::pop_window(c, stack.dir.path());
         EXPECT_EQ(read_bytes(file), t.bytes);
-        EXPECT_TRUE(same_cells(whole_screen(), before));
+        EXPECT_TRUE(same_cells(whole_screen(), stack.before));
         EXPECT_EQ(window_of(c), (std::vector<int>{10, 10, 12, 20, 1}));
         EXPECT_EQ(console::console_cursor_row(c), 7);
 
-        console::push_window(c, dir.path(), 23, 34, 25, 48);
+        console::push_window(c, stack.dir.path(), 23, 34, 25, 48);
         EXPECT_EQ(read_bytes(file), t.bytes);
         EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 2}));
     }
