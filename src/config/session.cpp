@@ -25,7 +25,6 @@ ColourTable parse_colour_text(const std::string& colour_text) {
 }
 
 void load_session_context(SessionContext& session) {
-    platform::select_oem_code_page();
     session.exe_dir = platform::get_env("ZALEXE");
     session.temp_dir = normalise_directory(platform::get_env("ZALTMP"));
 

@@ -24,7 +24,8 @@ struct SessionContext {
     ColourTable colours{};
 };
 
-// Selects the OEM code page and fills the session context.
+// Fills the session context. The run has selected the OEM code page before
+// (run_main does it first of all).
 void load_session_context(SessionContext& session);
 
 }  // namespace config
