@@ -46,6 +46,37 @@ void close_file(FileHandle file);
 // Deletes a file.
 bool delete_file(const std::string& path);
 
+// ---- Writing behind ----------------------------------------------------------
+// A helper thread that makes one write at a time for its caller, who goes on
+// working meanwhile: large output costs the caller the copying into the
+// system, not the wait for it. Without a helper (none could be started, or a
+// test build did not ask for one) each write is made at once by begin_write
+// and its outcome kept for finish_write, so callers have one way to write.
+
+struct WriteHelper;  // the thread and what it shares with the caller
+
+// One caller's writes behind it. At most one write is in flight.
+struct WriteBehind {
+    WriteHelper* helper = nullptr;  // nullptr: writes are made at once, by begin_write
+    bool started = false;           // start_write_behind has been called
+    bool in_flight = false;         // begin_write has been called and finish_write not yet
+    bool written = true;            // a write made at once wrote all its bytes
+};
+
+// Starts the helper thread of writer, when the backend gives one; writes are
+// made at once otherwise. Once per WriteBehind: a later call does nothing.
+void start_write_behind(WriteBehind& writer);
+// Writes size bytes at data at the file position, as write_file does, on the
+// helper thread. The bytes and the file are the helper's until finish_write:
+// the caller leaves them alone. No write may be in flight.
+void begin_write(WriteBehind& writer, FileHandle file, const void* data, std::size_t size);
+// Waits for the write in flight: true when it wrote all its bytes, and when
+// none was in flight.
+bool finish_write(WriteBehind& writer);
+// Waits for the write in flight and ends the helper thread; writes are made at
+// once after it. Harmless without a helper.
+void stop_write_behind(WriteBehind& writer);
+
 // ---- Directories -----------------------------------------------------------
 
 constexpr std::uint32_t attr_read_only = 0x01;

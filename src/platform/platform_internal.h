@@ -7,7 +7,8 @@
 // (posix_seam.cpp, with the files in memory of memory_files.cpp): it can fail
 // the N-th call of a chosen primitive the way that call fails on Windows,
 // once or from then on, keep every file in memory, record the programs a run
-// would start instead of starting them, and run a test clock.
+// would start instead of starting them, run a test clock, and start helper
+// threads for writing behind only when asked.
 #pragma once
 
 #include <cstdint>
@@ -120,5 +121,11 @@ void advance_clock(std::uint64_t ms);
 long long clock_reads();
 // monotonic_ms reads the real clock again.
 void use_real_clock();
+
+// Writing behind starts a helper thread for each WriteBehind (on), or makes
+// every write at once on the caller's thread (off, as test builds start).
+// The seam is not shared between threads: while a helper's write is in
+// flight, the test makes no call that the seam sees.
+void use_write_helpers(bool on);
 
 }  // namespace platform::seam

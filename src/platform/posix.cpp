@@ -5,8 +5,8 @@
 // directory; a file without the owner's write permission is read-only. POSIX
 // has no hidden or system attributes: they are never reported as set. The
 // console is an in-memory screen of 80 x 25 cells. The file, directory,
-// process and clock primitives call the system through the table of
-// posix_calls.h, which test builds may replace.
+// process and clock primitives, and the start of a helper thread, call the
+// system through the table of posix_calls.h, which test builds may replace.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -29,6 +29,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/posix_calls.h"
+#include "platform/write_helper.h"
 
 extern char** environ;
 
@@ -388,6 +389,7 @@ const backend::Calls backend::direct_calls = {
     },
     os::run_process,
     os::monotonic_ms,
+    start_write_helper,
 };
 
 // ---- The primitives: asked first, then called through the table in use ------
@@ -497,6 +499,8 @@ std::int32_t run_process(const std::string& command_line) {
 }
 
 std::uint64_t monotonic_ms() { return calls_in_use().monotonic_ms(); }
+
+WriteHelper* backend_write_helper() { return calls_in_use().start_write_helper(); }
 
 // ---- Console ---------------------------------------------------------------
 

@@ -1,12 +1,13 @@
-// The POSIX backend's file, directory, process and clock calls as one table,
-// as SQLite keeps its system calls. posix.cpp holds the real calls, the table
-// of them (direct_calls) and the primitives of platform.h, which ask before
-// each call whether it fails and then call through the table in use. Which
-// table that is, and who answers the question, is chosen at link time: the
-// program links posix_direct.cpp (the real table, no call ever fails); test
-// builds link posix_seam.cpp, which plans faults and can put the files in
-// memory (memory_files.cpp), record the programs a run would start or run a
-// test clock. Only the POSIX backend's files include this header.
+// The POSIX backend's file, directory, process, clock and thread calls as one
+// table, as SQLite keeps its system calls. posix.cpp holds the real calls,
+// the table of them (direct_calls) and the primitives of platform.h, which
+// ask before each call whether it fails and then call through the table in
+// use. Which table that is, and who answers the question, is chosen at link
+// time: the program links posix_direct.cpp (the real table, no call ever
+// fails); test builds link posix_seam.cpp, which plans faults and can put the
+// files in memory (memory_files.cpp), record the programs a run would start or
+// run a test clock, and starts no helper thread for writing behind unless a
+// test asks for one. Only the POSIX backend's files include this header.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,7 @@ struct Calls {
     FileCalls files;
     std::int32_t (*run_process)(const std::string& command_line);
     std::uint64_t (*monotonic_ms)();
+    WriteHelper* (*start_write_helper)();  // of write_helper.h
 };
 
 // The system's own calls (posix.cpp).

@@ -14,6 +14,16 @@ namespace {
 
 using seam::Call;
 
+WriteHelper* start_no_write_helper() { return nullptr; }
+
+// The table before the tests make a choice: the system's calls, and writes
+// made at once.
+backend::Calls choices_of_none() {
+    backend::Calls calls = backend::direct_calls;
+    calls.start_write_helper = start_no_write_helper;
+    return calls;
+}
+
 // The seam's state for the test process.
 struct SeamState {
     std::vector<seam::Fault> faults;  // the planned faults: set_fault's, then add_fault's
@@ -24,8 +34,9 @@ struct SeamState {
     std::vector<std::string>* process_log = nullptr;
     bool test_clock = false;  // monotonic_ms gives clock_ms instead of the real clock
     std::uint64_t clock_ms = 0;
-    long long clock_reads = 0;                     // of the test clock since set_clock
-    backend::Calls calls = backend::direct_calls;  // made up by use_choices
+    long long clock_reads = 0;                 // of the test clock since set_clock
+    bool write_helpers = false;                // writing behind starts helper threads
+    backend::Calls calls = choices_of_none();  // made up by use_choices
 };
 
 SeamState& state() {
@@ -68,6 +79,8 @@ void use_choices() {
                           : s.memory    ? start_no_process
                                         : direct.run_process;
     s.calls.monotonic_ms = s.test_clock ? test_clock_ms : direct.monotonic_ms;
+    s.calls.start_write_helper =
+        s.write_helpers ? direct.start_write_helper : start_no_write_helper;
 }
 
 }  // namespace
@@ -151,6 +164,11 @@ long long clock_reads() { return state().clock_reads; }
 
 void use_real_clock() {
     state().test_clock = false;
+    use_choices();
+}
+
+void use_write_helpers(bool on) {
+    state().write_helpers = on;
     use_choices();
 }
 

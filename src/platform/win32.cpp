@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/write_helper.h"
 
 namespace platform {
 namespace {
@@ -212,6 +213,8 @@ LocalTimeOfDay local_time_of_day() {
 }
 
 std::uint64_t monotonic_ms() { return GetTickCount64(); }
+
+WriteHelper* backend_write_helper() { return start_write_helper(); }
 
 // ---- OEM code page -------------------------------------------------------
 

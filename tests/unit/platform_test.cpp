@@ -405,6 +405,72 @@ TEST(PlatformOemCodePage, IsTheSuitesCodePage) {
     EXPECT_EQ(platform::utf16_to_oem(u""), "");
 }
 
+// ---- Writing behind ----------------------------------------------------------
+
+// Whether writing behind gets a helper thread: a POSIX test build starts one
+// only when asked (and both ways are tried); Windows always does.
+std::vector<bool> helper_choices() {
+#ifdef _WIN32
+    return {true};
+#else
+    return {false, true};
+#endif
+}
+
+void use_write_helpers(bool on) {
+#ifndef _WIN32
+    platform::seam::use_write_helpers(on);
+#else
+    (void)on;
+#endif
+}
+
+// The caller fills one block while the other is written: each lands whole,
+// in order, at the file position. A write that fails is reported by
+// finish_write, also when the helper was stopped while it was in flight;
+// after the stop writes are made at once.
+TEST(PlatformWriteBehind, BlocksLandWholeInOrderAndFailuresAreReported) {
+    for (bool helpers : helper_choices()) {
+        SCOPED_TRACE(helpers ? "a helper thread" : "writes made at once");
+        use_write_helpers(helpers);
+        zaltest::TempFolder scratch{"zalprint-write-behind"};
+        const std::string path = scratch.suite_path("doc.bin");
+        const platform::FileHandle file = platform::create_shared_write(path);
+        const platform::FileHandle read_only = platform::open_shared_read(path);
+        ASSERT_NE(file, no_file);
+        ASSERT_NE(read_only, no_file);
+
+        platform::WriteBehind writer;
+        platform::start_write_behind(writer);
+        EXPECT_EQ(writer.helper != nullptr, helpers);
+        EXPECT_TRUE(platform::finish_write(writer)) << "nothing in flight";
+        std::string blocks[2], expected;
+        for (int i = 0; i < 6; ++i) {
+            std::string& block = blocks[i % 2];
+            block.assign(300 * 1024 + static_cast<std::size_t>(i), static_cast<char>('a' + i));
+            EXPECT_TRUE(platform::finish_write(writer));
+            platform::begin_write(writer, file, block.data(), block.size());
+            expected += block;
+        }
+        EXPECT_TRUE(platform::finish_write(writer));
+
+        platform::begin_write(writer, read_only, "xyz", 3);
+        EXPECT_FALSE(platform::finish_write(writer));
+        platform::begin_write(writer, read_only, "xyz", 3);
+        platform::stop_write_behind(writer);
+        EXPECT_EQ(writer.helper, nullptr);
+        EXPECT_FALSE(platform::finish_write(writer)) << "the stop keeps the outcome";
+        platform::start_write_behind(writer);
+        EXPECT_EQ(writer.helper, nullptr) << "started once";
+        platform::begin_write(writer, file, "end", 3);
+        EXPECT_TRUE(platform::finish_write(writer));
+        platform::close_file(read_only);
+        platform::close_file(file);
+        EXPECT_TRUE(zaltest::read_bytes(scratch.dir / "doc.bin") == expected + "end");
+    }
+    use_write_helpers(false);
+}
+
 // ---- Processes -------------------------------------------------------------
 
 TEST(PlatformProcesses, ExitCodesLongCommandLinesAndMissingPrograms) {
