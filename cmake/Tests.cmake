@@ -63,12 +63,16 @@ else()
     gtest_discover_tests(zalprint_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endif()
 
-# The Python toolkit's run limits, on each way it runs a program.
+# The Python toolkit's own tests: its run limits, on each way it runs a program,
+# and its runs released together.
 if(NOT CMAKE_CROSSCOMPILING)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME toolkit_limits
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pylib/limits_test.py)
     set_tests_properties(toolkit_limits PROPERTIES TIMEOUT 120)
+    add_test(NAME toolkit_release
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pylib/release_test.py)
+    set_tests_properties(toolkit_release PROPERTIES TIMEOUT 60)
 endif()
 
 # The folders of src/ include only the folders below them.

@@ -368,12 +368,17 @@ def run_timed(argv: List[str], env: Dict[str, str], timeout: float,
 # Waits until the instant given as its first argument (seconds since the
 # epoch), then becomes the program of the remaining arguments. It sleeps until
 # just before the instant and spins for the last moment, so that runs started
-# together leave within a fraction of a millisecond of each other.
+# together leave within a fraction of a millisecond of each other. The time
+# left is read once per turn: on a loaded machine the instant may pass between
+# two reads, and a waiter that reached it late goes at once.
 RELEASE_WAITER = """
 import os, sys, time
 instant = float(sys.argv[1])
-while instant - time.time() > 0.003:
-    time.sleep(min(0.05, instant - time.time() - 0.003))
+while True:
+    left = instant - time.time() - 0.003
+    if left <= 0:
+        break
+    time.sleep(min(0.05, left))
 while time.time() < instant:
     pass
 os.execv(sys.argv[2], sys.argv[2:])
