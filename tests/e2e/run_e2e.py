@@ -24,7 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
 import zaltest  # noqa: E402
-from zaltest import Failure, check  # noqa: E402
+from zaltest import check  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "suite")
@@ -142,14 +142,12 @@ def main():
     parser.add_argument("--recorder", required=True)
     parser.add_argument("--wine")
     args = parser.parse_args()
-    try:
+
+    def checks():
         check(args.case and args.zalprint, "--case and --zalprint are needed")
         run_case(args.case, args.zalprint, args.recorder, args.wine)
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("ok")
-    return 0
+
+    return zaltest.test_status(checks)
 
 
 if __name__ == "__main__":

@@ -49,7 +49,7 @@ def gone(pid, seconds=10.0):
     return False
 
 
-def main():
+def checks():
     suite = zaltest.SuiteFolder(prefix="zalprint-limits-")
     try:
         suite.write("exe/writer", ENDLESS_WRITER)
@@ -83,14 +83,9 @@ def main():
         with open(suite.local("cwd/timed")) as f:
             check(timing.timed_out and gone(int(f.read())),
                   "a timed run: no timeout, or the sleeper outlived it")
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
     finally:
         suite.remove()
-    print("ok")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(zaltest.test_status(checks))

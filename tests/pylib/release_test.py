@@ -58,32 +58,26 @@ def wait_on_clock(reads):
     raise Failure("the waiter ended without becoming its program")
 
 
-def main():
-    try:
-        cases = [
-            ("the instant passes between the test and the sleep",
-             [INSTANT - 0.004, INSTANT - 0.0025, INSTANT + 0.001]),
-            ("the instant has passed before the first read", [INSTANT + 2.0]),
-            ("a long wait, then the last moment spun",
-             [INSTANT - 0.2, INSTANT - 0.12, INSTANT - 0.05, INSTANT - 0.002, INSTANT - 0.001,
-              INSTANT]),
-        ]
-        for name, reads in cases:
-            left_at, sleeps = wait_on_clock(reads)
-            check(left_at >= INSTANT, f"{name}: left at {left_at}, before the instant")
-            check(all(0 <= s <= 0.05 for s in sleeps), f"{name}: slept {sleeps}")
+def checks():
+    cases = [
+        ("the instant passes between the test and the sleep",
+         [INSTANT - 0.004, INSTANT - 0.0025, INSTANT + 0.001]),
+        ("the instant has passed before the first read", [INSTANT + 2.0]),
+        ("a long wait, then the last moment spun",
+         [INSTANT - 0.2, INSTANT - 0.12, INSTANT - 0.05, INSTANT - 0.002, INSTANT - 0.001,
+          INSTANT]),
+    ]
+    for name, reads in cases:
+        left_at, sleeps = wait_on_clock(reads)
+        check(left_at >= INSTANT, f"{name}: left at {left_at}, before the instant")
+        check(all(0 <= s <= 0.05 for s in sleeps), f"{name}: slept {sleeps}")
 
-        launches = [zaltest.Launch(["sh", "-c", f"exit {code}"], dict(os.environ), os.getcwd())
-                    for code in (0, 3, 7)]
-        results = zaltest.run_together(launches, timeout=30, lead=0.2)
-        check([r.code for r in results] == [0, 3, 7],
-              f"the released programs' exit codes: {[r.code for r in results]}")
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("ok")
-    return 0
+    launches = [zaltest.Launch(["sh", "-c", f"exit {code}"], dict(os.environ), os.getcwd())
+                for code in (0, 3, 7)]
+    results = zaltest.run_together(launches, timeout=30, lead=0.2)
+    check([r.code for r in results] == [0, 3, 7],
+          f"the released programs' exit codes: {[r.code for r in results]}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(zaltest.test_status(checks))

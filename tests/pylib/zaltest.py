@@ -76,6 +76,19 @@ def check(condition, message: str) -> None:
         raise Failure(message)
 
 
+def test_status(checks) -> int:
+    """Runs a test driver's checks (a function of no arguments): prints "ok" and
+    gives 0 when they all hold, prints the first Failure and gives 1 when one
+    does not."""
+    try:
+        checks()
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    print("ok")
+    return 0
+
+
 # ---- paths and files ---------------------------------------------------------
 
 
