@@ -23,15 +23,16 @@ void put_number(platform::Cell* cells, int end, int width, long value) {
 
 int main(int argc, char** argv) {
     long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-    platform::ConsoleModes caller;
-    if (!platform::console_attach(caller)) return 1;
+    platform::ConsoleLink console;
+    if (!platform::console_connect(console)) return 1;
     platform::Cell cells[11];
     for (platform::Cell& cell : cells) cell.attribute = 0x0F;
     cells[6].ch = u'/';
     for (long i = 0; i < count; ++i) {
         put_number(cells, 5, 5, i / 60 + 1);
         put_number(cells, 11, 3, i % 60 + 1);
-        platform::console_write_cells(23, 35, cells, 11);
+        platform::console_write_cells(console, 23, 35, cells, 11);
     }
+    platform::console_disconnect(console);
     return 0;
 }

@@ -34,7 +34,7 @@ string(REGEX MATCH "[0-9]+" ZALPRINT_FILE_SIZE_LIMIT "${ZALPRINT_FILE_SIZE_LIMIT
 
 file(GLOB ZALPRINT_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(zalprint_tests ${ZALPRINT_UNIT_TESTS})
-target_link_libraries(zalprint_tests PRIVATE ${ZALPRINT_TEST_CORE} ${ZALPRINT_GTEST_MAIN}
+target_link_libraries(zalprint_tests PRIVATE zalcore_seam ${ZALPRINT_GTEST_MAIN}
                       zalprint_warnings)
 # The test toolkit (tests/support) is included as "support/...".
 target_include_directories(zalprint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -52,7 +52,10 @@ if(CMAKE_CROSSCOMPILING)
              COMMAND ${CMAKE_COMMAND} -E env ${ZALPRINT_TEST_ENVIRONMENT}
                      bash ${CMAKE_SOURCE_DIR}/tests/wine-prefix.sh ${WINE_PROGRAM} stop)
     set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
-    add_test(NAME unit COMMAND prlimit --fsize=${ZALPRINT_FILE_SIZE_LIMIT} --
+    # On a console of its own: the console tests draw on it, and the fault
+    # sweep runs the program on it.
+    add_test(NAME unit COMMAND bash ${CMAKE_SOURCE_DIR}/tests/on-console.sh
+                               prlimit --fsize=${ZALPRINT_FILE_SIZE_LIMIT} --
                                ${WINE_PROGRAM} $<TARGET_FILE:zalprint_tests> --gtest_brief=0)
     set_tests_properties(unit PROPERTIES FIXTURES_REQUIRED wine
                          ENVIRONMENT "${ZALPRINT_TEST_ENVIRONMENT}" TIMEOUT 600)

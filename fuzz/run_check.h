@@ -401,9 +401,9 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     static const int sizes[4][2] = {{25, 80}, {24, 80}, {25, 47}, {0, 0}};
     const int rows = sizes[(c.options >> 5) & 3][0], columns = sizes[(c.options >> 5) & 3][1];
     const bool full_screen = rows == 25 && columns == 80;
-    platform::memory_console_reset(rows, columns);
+    platform::console_reset(rows, columns);
     const std::vector<platform::Cell> screen_before = zaltest::paint_screen();
-    if (rows > 9) platform::console_set_cursor(9, 0);
+    if (rows > 9) zaltest::set_screen_cursor(9, 0);
 
     console::Console con;
     console::console_open(con);
@@ -466,13 +466,14 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     problem = check_document(doc, markup, model);
     if (!problem.empty()) return verdict;
 
-    if (full_screen) {
+    if (rows > 0) {
         // The progress text may run past the box's right edge (row 24, columns 49-50): it
-        // grows to the right and is not cut, and the restore covers the box only.
-        std::string cell =
-            zaltest::screen_difference(screen_before, zaltest::whole_screen(), columns, 23, 48, 49);
+        // grows to the right and is not cut, and the restore covers the box only. A
+        // console too small for the box keeps every cell.
+        std::string cell = zaltest::screen_difference(screen_before, zaltest::whole_screen(),
+                                                      columns, full_screen ? 23 : -1, 48, 49);
         if (!cell.empty()) problem = "the screen is not restored at " + cell;
-        platform::ConsoleInfo info = platform::console_info();
+        platform::ConsoleInfo info = zaltest::screen_info();
         if (problem.empty() && (info.cursor_row != 9 || info.cursor_column != 0))
             problem = "the cursor is not back at row 10, column 1";
     }

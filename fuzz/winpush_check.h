@@ -97,9 +97,9 @@ inline std::string check_winpush_steps(const std::string& folder, const WinpushC
     const std::string before = c.header + record + c.fuzzed;
     platform::seam::memory_put_file(file, before);
 
-    platform::memory_console_reset(25, 80);
+    platform::console_reset(25, 80);
     zaltest::paint_screen();
-    platform::console_set_cursor(9, 0);
+    zaltest::set_screen_cursor(9, 0);
     console::Console con;
     console::console_open(con);
     con.window = {23, 34, 25, 48, c.open_count};
@@ -129,7 +129,7 @@ inline std::string check_winpush_steps(const std::string& folder, const WinpushC
     const std::string before2 = present2 ? read_bytes(file) : std::string();
     const console::ActiveWindow window2 = con.window;
     const std::vector<platform::Cell> screen2 = zaltest::whole_screen();
-    const platform::ConsoleInfo cursor2 = platform::console_info();
+    const platform::ConsoleInfo cursor2 = zaltest::screen_info();
     console::push_window(con, temp_dir, 23, 34, 25, 48);
     console::pop_window(con, temp_dir);
     console::console_flush(con);
@@ -162,7 +162,7 @@ inline std::string check_winpush_steps(const std::string& folder, const WinpushC
         return "a push and pop pair did not bring back the active window";
     std::string cell = zaltest::screen_difference(screen2, zaltest::whole_screen(), 80);
     if (!cell.empty()) return "a push and pop pair did not restore the screen at " + cell;
-    platform::ConsoleInfo info = platform::console_info();
+    platform::ConsoleInfo info = zaltest::screen_info();
     if (info.cursor_row != cursor2.cursor_row || info.cursor_column != cursor2.cursor_column)
         return "a push and pop pair did not bring the cursor back";
 

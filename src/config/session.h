@@ -24,8 +24,7 @@ struct SessionContext {
     ColourTable colours{};
 };
 
-// Fills the session context. The run has selected the OEM code page before
-// (run_main does it first of all).
+// Fills the session context.
 void load_session_context(SessionContext& session);
 
 }  // namespace config

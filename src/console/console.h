@@ -23,9 +23,9 @@ namespace console {
 // sees it, the current output colour. The cursor and the colour are kept in
 // memory and reach the console when console_flush says so.
 struct ScreenState {
-    bool attached = false;  // the process has a console
-    platform::ConsoleModes
-        caller_modes;  // the console's modes before the run, given back at its end
+    bool attached = false;                // the process has a console with cells, held in link
+    platform::ConsoleLink link;           // the console, while attached
+    platform::ConsoleModes caller_modes;  // the modes before the run, given back at its end
     int buffer_rows = 0, buffer_columns = 0;
     int window_rows = 0, window_columns = 0;
     int cursor_row = 1, cursor_column = 1;  // 1-based
@@ -47,6 +47,7 @@ struct Console {
     ScreenState screen;
     ColourState colours;
     ActiveWindow window;
+    bool status_box_shown = false;  // the status box is on the screen
     ProgressMemo progress;
     std::vector<SavedWindow> saved;  // the pushes of this run not yet popped, innermost last
 };
@@ -62,12 +63,16 @@ struct WindowSize {
 
 // ---- Primitives --------------------------------------------------------------
 
-// Attaches to the process's console and reads its sizes and cursor.
+// Takes the process's console for the run: reads its sizes and cursor, and
+// sets processed output and wrap on and every input mode off, where the
+// caller's modes could be read; Ctrl+C, Ctrl+Break and close cannot end the
+// process from now on. Without a console with cells the run shows nothing.
 void console_open(Console& console);
 // Ends the run's use of the console: puts the remembered cursor and colour on
 // it and gives the caller back the console modes it had before console_open.
 void console_close(Console& console);
-// Puts the remembered cursor and colour on the console.
+// Puts the remembered cursor and colour on the console; what could not be put
+// stays to be put by the next flush.
 void console_flush(Console& console);
 // Moves the cursor; a coordinate off the buffer keeps that coordinate.
 void console_place_cursor(Console& console, int row, int column);
@@ -75,13 +80,18 @@ void console_place_cursor(Console& console, int row, int column);
 void console_set_colour(Console& console, int foreground, int background);
 // Writes OEM text at the cursor, wrapping at the row's end, scrolling at the buffer's end.
 void console_write(Console& console, std::string_view text);
-// Reads count cells of one row from (row, column) in one call; cells off the
-// buffer read as blanks in colour 7.
-std::vector<platform::Cell> console_read_row(Console& console, int row, int column, int count);
+// Reads count cells of one row from (row, column) in one call into cells;
+// cells off the buffer read as blanks in colour 7. False when the console
+// could not give them.
+bool console_read_row(Console& console, int row, int column, int count,
+                      std::vector<platform::Cell>& cells);
 // Writes cells at (row, column) of one row as they are, clipped to the buffer,
-// without moving the cursor or touching the current colour.
+// without moving the cursor or touching the current colour; a write that
+// fails is made once more.
 void console_put_row(Console& console, int row, int column,
                      const std::vector<platform::Cell>& cells);
+// Sounds the console's bell once.
+void console_bell(Console& console);
 // The cursor's 1-based row.
 int console_cursor_row(const Console& console);
 // The cursor's 1-based column.

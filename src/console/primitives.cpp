@@ -23,9 +23,13 @@ int clamp_coordinate(int value, int size) { return std::min(std::max(value, 1), 
 void console_open(Console& console) {
     ScreenState& s = console.screen;
     s = ScreenState{};
-    if (!platform::console_attach(s.caller_modes)) return;
-    const platform::ConsoleInfo info = platform::console_info();
-    if (info.buffer_rows <= 0 || info.buffer_columns <= 0) return;
+    if (!platform::console_connect(s.link)) return;
+    platform::ConsoleInfo info;
+    if (!platform::console_info(s.link, info) || info.buffer_rows <= 0 ||
+        info.buffer_columns <= 0) {
+        platform::console_disconnect(s.link);
+        return;
+    }
     s.attached = true;
     s.buffer_rows = info.buffer_rows;
     s.buffer_columns = info.buffer_columns;
@@ -33,25 +37,41 @@ void console_open(Console& console) {
     s.window_columns = std::max(info.window_columns, 0);
     s.cursor_row = clamp_coordinate(info.cursor_row + 1, s.buffer_rows);
     s.cursor_column = clamp_coordinate(info.cursor_column + 1, s.buffer_columns);
+    // Only a mode that could be read is changed: the caller gets it back.
+    platform::console_get_modes(s.link, s.caller_modes);
+    platform::ConsoleModes run = s.caller_modes;
+    run.output |= platform::output_processed | platform::output_wrap;
+    run.input = 0;
+    platform::console_set_modes(s.link, run);
+    platform::console_ignore_breaks(s.link);
     // A single-byte code page converts byte by byte: keep its table for the writes.
     std::string every_byte(256, '\0');
     for (int b = 0; b < 256; ++b) every_byte[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    s.oem_units = platform::oem_to_utf16(every_byte);
-    if (s.oem_units.size() != 256) s.oem_units.clear();
+    if (!platform::oem_to_utf16(every_byte, s.oem_units) || s.oem_units.size() != 256)
+        s.oem_units.clear();
 }
 
+// A failure of a moment must not leave the caller's console changed: what
+// could not be given back is tried once more.
 void console_close(Console& console) {
+    ScreenState& s = console.screen;
+    if (!s.attached) return;
     console_flush(console);
-    platform::console_release(console.screen.caller_modes);
+    console_flush(console);
+    if (!platform::console_set_modes(s.link, s.caller_modes))
+        platform::console_set_modes(s.link, s.caller_modes);
+    platform::console_disconnect(s.link);
+    s.attached = false;
 }
 
 void console_flush(Console& console) {
     if (!usable(console)) return;
     ScreenState& s = console.screen;
-    if (s.cursor_dirty) platform::console_set_cursor(s.cursor_row - 1, s.cursor_column - 1);
-    if (s.attribute_dirty) platform::console_set_attribute(s.attribute);
-    s.cursor_dirty = false;
-    s.attribute_dirty = false;
+    if (s.cursor_dirty)
+        s.cursor_dirty =
+            !platform::console_set_cursor(s.link, s.cursor_row - 1, s.cursor_column - 1);
+    if (s.attribute_dirty)
+        s.attribute_dirty = !platform::console_set_attribute(s.link, s.attribute);
 }
 
 void console_place_cursor(Console& console, int row, int column) {
@@ -78,15 +98,15 @@ void console_write(Console& console, std::string_view text) {
     if (!usable(console) || text.empty()) return;
     ScreenState& s = console.screen;
     const bool by_table = !s.oem_units.empty();
-    const std::u16string converted =
-        by_table ? std::u16string() : platform::oem_to_utf16(std::string(text));
+    std::u16string converted;  // a text that cannot be converted shows nothing
+    if (!by_table) platform::oem_to_utf16(std::string(text), converted);
     const std::size_t total = by_table ? text.size() : converted.size();
     std::vector<platform::Cell>& run = s.run;
     std::size_t next = 0;
     while (next < total) {
         if (s.pending_scroll) {
             // The previous write filled the buffer's last cell: make room first.
-            platform::console_scroll_up(s.attribute);
+            platform::console_scroll_up(s.link, s.attribute);
             s.pending_scroll = false;
         }
         const std::size_t room = static_cast<std::size_t>(s.buffer_columns - s.cursor_column + 1);
@@ -102,7 +122,7 @@ void console_write(Console& console, std::string_view text) {
             for (std::size_t i = 0; i < count; ++i)
                 run[i] = platform::Cell{converted[next + i], attribute};
         }
-        platform::console_write_cells(s.cursor_row - 1, s.cursor_column - 1, run.data(),
+        platform::console_write_cells(s.link, s.cursor_row - 1, s.cursor_column - 1, run.data(),
                                       static_cast<int>(count));
         next += count;
         s.cursor_column += static_cast<int>(count);
@@ -122,18 +142,19 @@ void console_write_blanks(Console& console, int count) {
     console_write(console, std::string(static_cast<std::size_t>(count), ' '));
 }
 
-std::vector<platform::Cell> console_read_row(Console& console, int row, int column, int count) {
-    std::vector<platform::Cell> cells(static_cast<std::size_t>(std::max(count, 0)));
-    if (!usable(console) || count < 1) return cells;
+bool console_read_row(Console& console, int row, int column, int count,
+                      std::vector<platform::Cell>& cells) {
+    cells.assign(static_cast<std::size_t>(std::max(count, 0)), platform::Cell{});
+    if (!usable(console)) return false;
     const ScreenState& s = console.screen;
-    if (row < 1 || row > s.buffer_rows) return cells;
+    if (count < 1 || row < 1 || row > s.buffer_rows) return true;
     const int first = std::max(column, 1);
     const long long wanted_last = static_cast<long long>(column) + count - 1;
     const int last = static_cast<int>(std::min<long long>(wanted_last, s.buffer_columns));
-    if (first > last) return cells;
-    platform::console_read_cells(
-        row - 1, first - 1, &cells[static_cast<std::size_t>(first - column)], last - first + 1);
-    return cells;
+    if (first > last) return true;
+    return platform::console_read_cells(s.link, row - 1, first - 1,
+                                        &cells[static_cast<std::size_t>(first - column)],
+                                        last - first + 1);
 }
 
 void console_put_row(Console& console, int row, int column,
@@ -146,16 +167,25 @@ void console_put_row(Console& console, int row, int column,
     const int first = std::max(column, 1);
     const int last = static_cast<int>(std::min<long long>(wanted_last, s.buffer_columns));
     if (first > last) return;
-    platform::console_write_cells(
-        row - 1, first - 1, &cells[static_cast<std::size_t>(first - column)], last - first + 1);
+    const platform::Cell* const from = &cells[static_cast<std::size_t>(first - column)];
+    if (!platform::console_write_cells(s.link, row - 1, first - 1, from, last - first + 1))
+        platform::console_write_cells(s.link, row - 1, first - 1, from, last - first + 1);
+}
+
+void console_bell(Console& console) {
+    if (usable(console)) platform::console_bell(console.screen.link);
 }
 
 char16_t console_read_char(Console& console, int row, int column) {
-    return console_read_row(console, row, column, 1)[0].ch;
+    std::vector<platform::Cell> cells;
+    console_read_row(console, row, column, 1, cells);
+    return cells[0].ch;
 }
 
 std::uint16_t console_read_attribute(Console& console, int row, int column) {
-    return console_read_row(console, row, column, 1)[0].attribute;
+    std::vector<platform::Cell> cells;
+    console_read_row(console, row, column, 1, cells);
+    return cells[0].attribute;
 }
 
 int console_cursor_row(const Console& console) { return console.screen.cursor_row; }

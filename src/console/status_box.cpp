@@ -15,6 +15,12 @@ namespace {
 // The longest progress text: "-32768 / -32768".
 constexpr std::size_t progress_capacity = 16;
 
+// What the box's interior row says when a report was not printed: "NO IMPRÈS"
+// (È is 0xD4 in the OEM code page), in the thirteen columns of the row.
+constexpr const char* lost_report_notice = "  NO IMPR\xD4S  ";
+// How long the notice stands before the box is closed.
+constexpr std::uint64_t notice_ms = 3000;
+
 // The characters a number takes in a field of width characters: its sign and
 // digits, or the field's width when they are fewer.
 std::size_t field_length(std::int16_t value, std::size_t width) {
@@ -228,9 +234,12 @@ std::string progress_text(std::int16_t pages, std::int16_t lines) {
     return std::string(text, put_progress_text(text, pages, lines));
 }
 
+// On a console too small for the box, or one whose region could not be
+// read, nothing of the box is written: the caller's screen is left as it is.
 void open_status_box(Console& console, const config::SessionContext& session) {
     console.progress = ProgressMemo{};
-    push_window(console, session.temp_dir, 23, 34, 25, 48);
+    console.status_box_shown = push_window(console, session.temp_dir, 23, 34, 25, 48);
+    if (!console.status_box_shown) return;
     set_colour(console, session.colours, "+rn");
     draw_frame(console, 1);
     locate_in_window(console, 0, 2);
@@ -261,15 +270,36 @@ void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
         }
         return;
     }
-    if (console.screen.attached)
-        refresh_placed(console, pages, lines);  // no console: nothing shown
+    if (console.status_box_shown) refresh_placed(console, pages, lines);
 }
 
-// The latest counts reach the screen first: on a console too small for the
-// box they stay there.
+void show_notice(Console& console, const config::SessionContext& session) {
+    if (!console.status_box_shown) return;
+    console.progress.waiting = false;  // the notice takes the counts' place
+    // The whole interior row, with the frame's sides that a long text may
+    // have written over.
+    locate_in_window(console, 1, 0);
+    set_colour(console, session.colours, "+rn");
+    console_write(console, "\xB3");
+    set_colour(console, session.colours, "+u");
+    console_write(console, lost_report_notice);
+    set_colour(console, session.colours, "-");
+    console_write(console, "\xB3");
+    set_colour(console, session.colours, "-");
+    console_flush(console);
+    console_bell(console);
+    const std::uint64_t start = platform::monotonic_ms();
+    for (std::uint64_t held = 0; held < notice_ms; held = platform::monotonic_ms() - start)
+        platform::sleep_ms(notice_ms - held);
+}
+
+// The latest counts reach the screen first, so that the screen comes out as
+// if every refresh had written.
 void close_status_box(Console& console, const config::SessionContext& session) {
+    if (!console.status_box_shown) return;
     if (console.progress.waiting) write_waiting(console);
     console.progress = ProgressMemo{};
+    console.status_box_shown = false;
     pop_window(console, session.temp_dir);
 }
 

@@ -140,16 +140,9 @@ void restore_cells(Console& console, const SavedWindow& saved) {
     place_behind_cell(console, saved.bottom, saved.right);
 }
 
-// The character byte of a cell as the file keeps it: the first OEM byte.
-char oem_cell_byte(char16_t ch) {
-    const std::string bytes = platform::utf16_to_oem(std::u16string(1, ch));
-    return bytes.empty() ? '?' : bytes[0];
-}
-
 // What a push saves: the cursor, the previous window, the new corners and
-// the region's cells, read once.
-SavedWindow save_region(Console& console, int top, int left, int bottom, int right) {
-    SavedWindow saved;
+// the region's cells, read once; false when the console could not give them.
+bool save_region(Console& console, int top, int left, int bottom, int right, SavedWindow& saved) {
     saved.cursor_row = console_cursor_row(console);
     saved.cursor_column = console_cursor_column(console);
     const ActiveWindow& w = console.window;
@@ -162,11 +155,24 @@ SavedWindow save_region(Console& console, int top, int left, int bottom, int rig
     saved.bottom = bottom;
     saved.right = right;
     const int columns = right - left + 1;
+    std::vector<platform::Cell> cells;
     for (int row = top; row <= bottom; ++row) {
-        const std::vector<platform::Cell> cells = console_read_row(console, row, left, columns);
+        if (!console_read_row(console, row, left, columns, cells)) return false;
         saved.cells.insert(saved.cells.end(), cells.begin(), cells.end());
     }
-    return saved;
+    return true;
+}
+
+// The character bytes of the saved cells as the file keeps them: each the
+// OEM byte of its character ("?" where the code page lacks it, or where the
+// conversion fails).
+std::string oem_cell_bytes(const std::vector<platform::Cell>& cells) {
+    std::u16string units;
+    for (const platform::Cell& cell : cells) units += cell.ch;
+    std::string bytes;
+    if (!platform::utf16_to_oem(units, bytes) || bytes.size() != units.size())
+        bytes.assign(units.size(), '?');
+    return bytes;
 }
 
 // The record of a push as the file keeps it: cursor, previous window, new
@@ -180,9 +186,10 @@ std::string build_record(const SavedWindow& saved) {
           static_cast<long long>(saved.top), static_cast<long long>(saved.left),
           static_cast<long long>(saved.bottom), static_cast<long long>(saved.right)})
         record += zero_padded(value, 2);
-    for (const platform::Cell& cell : saved.cells) {
-        record += oem_cell_byte(cell.ch);
-        record += static_cast<char>(cell.attribute & 0xFF);
+    const std::string bytes = oem_cell_bytes(saved.cells);
+    for (std::size_t i = 0; i < saved.cells.size(); ++i) {
+        record += bytes[i];
+        record += static_cast<char>(saved.cells[i].attribute & 0xFF);
     }
     record += zero_padded(static_cast<long long>(record.size()) + length_bytes, 5);
     return record;
@@ -289,19 +296,22 @@ std::string zero_padded(long long value, int width) {
     return digits.substr(digits.size() - static_cast<std::size_t>(width));
 }
 
-void push_window(Console& console, const std::string& temp_dir, int top, int left, int bottom,
+bool push_window(Console& console, const std::string& temp_dir, int top, int left, int bottom,
                  int right) {
     const int rows = console_rows(console);
     const int columns = console_columns(console);
     if (top < 1 || top > rows || left < 1 || left > columns || bottom < 1 || bottom > rows ||
         right < 1 || right > columns)
-        return;
+        return false;
     // A window the record cannot describe would never pop again and would
     // block the stack for every later push: it is refused like a corner off
     // the console.
-    if (top > bottom || left > right || bottom > largest_corner || right > largest_corner) return;
-
-    SavedWindow saved = save_region(console, top, left, bottom, right);
+    if (top > bottom || left > right || bottom > largest_corner || right > largest_corner)
+        return false;
+    // A region that could not be read could not be given back: nothing may
+    // be drawn over it.
+    SavedWindow saved;
+    if (!save_region(console, top, left, bottom, right, saved)) return false;
     write_record(temp_dir + stack_file_name, saved);
     console.saved.push_back(std::move(saved));
 
@@ -311,6 +321,7 @@ void push_window(Console& console, const std::string& temp_dir, int top, int lef
     w.bottom = static_cast<std::int16_t>(bottom);
     w.right = static_cast<std::int16_t>(right);
     if (w.open_count < std::numeric_limits<std::int16_t>::max()) ++w.open_count;
+    return true;
 }
 
 void pop_window(Console& console, const std::string& temp_dir) {

@@ -11,11 +11,12 @@ namespace console {
 
 // Saves a screen region, the cursor and the previous window in console.saved
 // and as the top record of WinPush.tmp, and makes the region the active
-// window. Refused, changing nothing, when a corner lies off the console or
-// above 99, or the corners are inverted. On a stack file whose top does not
-// hold together, or one that cannot be written, it writes nothing there but
-// still saves, opens and counts the window.
-void push_window(Console& console, const std::string& temp_dir, int top, int left, int bottom,
+// window; true when the window is open. Refused, changing nothing, when a
+// corner lies off the console or above 99, the corners are inverted, or the
+// region's cells cannot be read. On a stack file whose top does not hold
+// together, or one that cannot be written, it writes nothing there but still
+// saves, opens and counts the window.
+bool push_window(Console& console, const std::string& temp_dir, int top, int left, int bottom,
                  int right);
 // Restores the screen region, the cursor and the previous window that the
 // innermost open push of this run saved in memory, whatever the file holds;

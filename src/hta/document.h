@@ -19,15 +19,11 @@ namespace hta {
 
 // Bytes on their way to the document's file. The storage is taken at the
 // header, with room for a block and a line beyond it, and kept: body lines
-// are converted straight into it. A full block is handed to the writer
-// behind, and the storage of the block handed over before it takes its place.
+// are converted straight into it.
 struct OutputBuffer {
     std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;             // bytes held
-    std::size_t capacity = 0;         // bytes the storage has room for
-    std::unique_ptr<char[]> handed;   // the block being written behind, or the storage it left
-    std::size_t handed_size = 0;      // bytes being written behind
-    std::size_t handed_capacity = 0;  // bytes the storage of handed has room for
+    std::size_t size = 0;      // bytes held
+    std::size_t capacity = 0;  // bytes the storage has room for
 };
 
 struct HtaDocument {
@@ -35,12 +31,11 @@ struct HtaDocument {
     platform::FileHandle file = platform::no_file;  // while the document is written
     bool opened = false;                            // a DEVICE line has opened it this run
     bool created = false;                           // this run created the file at path
-    bool damaged = false;          // the file cannot hold the whole report: never handed off
-    std::int64_t written = 0;      // bytes that have reached the file
-    OutputBuffer output;           // bytes not yet written to file
-    platform::WriteBehind writer;  // writes the file's blocks while the next is made
-    double margin = 0;             // print margin, inches
-    std::int16_t pitch = 0;        // characters per inch
+    bool damaged = false;            // the file cannot hold the whole report: never handed off
+    std::int64_t bytes_in_file = 0;  // bytes that have reached the file
+    OutputBuffer output;             // bytes not yet written to file
+    double margin = 0;               // print margin, inches
+    std::int16_t pitch = 0;          // characters per inch
     std::int16_t page_count = 0;
     std::int16_t lines_in_page = 0;
     std::int16_t column = 0;  // characters on the current output line

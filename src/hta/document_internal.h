@@ -49,12 +49,11 @@ void document_write_line(HtaDocument& document, long long blanks, std::string_vi
                          bool cleaned, long long line_ends);
 // The bytes buffered and not written to the file yet.
 std::string_view buffered_bytes(const HtaDocument& document);
-// Hands what is buffered to the document's writer behind, once the block
-// handed before it is written. A block whose write fails or falls short is
-// written once more, whole, from where it starts; when that fails too the
-// document is damaged.
+// Writes what is buffered to the file. A block whose write fails or falls
+// short is written once more, whole, from where it starts; when that fails
+// too the document is damaged.
 void document_flush(HtaDocument& document);
-// Flushes, waits for the last block and closes the file if it is open.
+// Flushes and closes the file if it is open.
 void document_close_file(HtaDocument& document);
 
 }  // namespace hta

@@ -1,11 +1,8 @@
 // The document's byte output: every write appends to the document's buffer,
 // which reaches the file in blocks of at least flush_block bytes and at close.
-// A full block is written behind (platform.h) while the next one is made; a
-// report too short to fill one never starts the helper. A damaged document
-// takes no more bytes: what it holds is deleted at close.
+// A damaged document takes no more bytes: what it holds is deleted at close.
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "hta/charset.h"
 #include "hta/document_internal.h"
@@ -44,30 +41,9 @@ char* output_room(HtaDocument& document, std::size_t count) {
     return out.bytes.get() + out.size;
 }
 
-// Hands the buffer over once it holds a whole block.
+// Writes the buffer out once it holds a whole block.
 void flush_when_full(HtaDocument& document) {
-    if (document.output.size >= flush_block) {
-        platform::start_write_behind(document.writer);
-        document_flush(document);
-    }
-}
-
-// Waits for the block handed to the writer behind. A write that failed or
-// fell short may have put part of the block into the file: the second
-// attempt, made at once, goes back to where the block starts, so that the
-// block lands whole and in place, or the document is damaged. A document with
-// a hole in it would look complete and print without the missing part.
-void settle_handed_block(HtaDocument& document) {
-    OutputBuffer& out = document.output;
-    if (out.handed_size == 0) return;
-    if (platform::finish_write(document.writer) ||
-        (platform::seek_file(document.file, document.written) &&
-         platform::write_file(document.file, out.handed.get(), out.handed_size))) {
-        document.written += static_cast<std::int64_t>(out.handed_size);
-    } else {
-        document.damaged = true;
-    }
-    out.handed_size = 0;
+    if (document.output.size >= flush_block) document_flush(document);
 }
 
 }  // namespace
@@ -100,25 +76,27 @@ std::string_view buffered_bytes(const HtaDocument& document) {
     return std::string_view(document.output.bytes.get(), document.output.size);
 }
 
-// The buffer and the storage of the block written before it change places:
-// neither is copied, and from the third block on each is made in storage
-// whose pages are already the program's.
+// A write that failed or fell short may have put part of the block into the
+// file: the second attempt goes back to where the block starts, so that the
+// block lands whole and in place, or the document is damaged. A document
+// with a hole in it would look complete and print without the missing part.
 void document_flush(HtaDocument& document) {
-    settle_handed_block(document);
-    OutputBuffer& out = document.output;
-    if (takes_bytes(document) && out.size != 0) {
-        std::swap(out.bytes, out.handed);
-        std::swap(out.capacity, out.handed_capacity);
-        out.handed_size = out.size;
-        platform::begin_write(document.writer, document.file, out.handed.get(), out.handed_size);
+    if (takes_bytes(document) && document.output.size != 0) {
+        const char* const data = document.output.bytes.get();
+        const std::size_t size = document.output.size;
+        if (platform::write_file(document.file, data, size) ||
+            (platform::seek_file(document.file, document.bytes_in_file) &&
+             platform::write_file(document.file, data, size))) {
+            document.bytes_in_file += static_cast<std::int64_t>(size);
+        } else {
+            document.damaged = true;
+        }
     }
-    out.size = 0;
+    document.output.size = 0;
 }
 
 void document_close_file(HtaDocument& document) {
     document_flush(document);
-    settle_handed_block(document);
-    platform::stop_write_behind(document.writer);
     if (document.file != platform::no_file) platform::close_file(document.file);
     document.file = platform::no_file;
 }

@@ -38,8 +38,6 @@ void complete_run(const config::SessionContext& session, const config::RunOption
 }
 
 int run_main() {
-    // The console's table of OEM characters is the first conversion of the run.
-    platform::select_oem_code_page();
     console::Console console;
     console::console_open(console);
     config::SessionContext session;
@@ -47,7 +45,7 @@ int run_main() {
     config::RunOptions options;
     config::read_run_options(session, options);
     hta::HtaDocument document;
-    // The interpreter removes the status box and closes the document.
+    // The interpreter closes the document and removes the status box.
     printfile::interpret_print_file(session, options, document, console);
     hand_off_document(options, document);
     complete_run(session, options);

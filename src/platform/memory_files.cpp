@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <vector>
 
+#include "platform/platform_internal.h"
 #include "platform/posix_calls.h"
 
 namespace platform {

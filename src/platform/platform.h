@@ -3,7 +3,9 @@
 // crosses it only where the console needs it: a Cell's character, and the
 // conversions between the OEM code page and UTF-16 that the console's text
 // goes through. Nothing here holds policy: the suite's rules live in the
-// portable subsystems that call these primitives.
+// portable subsystems that call these primitives. Each primitive is a plain
+// call through its backend's one table of system calls, which test builds
+// wrap to plan faults.
 //
 // Layer: platform, at the bottom beside text; it includes no folder of src/
 // and is the only folder that includes the system's headers.
@@ -35,7 +37,8 @@ FileHandle open_read_write(const std::string& path);
 FileHandle open_existing_read_write(const std::string& path);
 // Reads up to size bytes at the file position; the count read, 0 at the end, -1 on error.
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size);
-// Writes size bytes at the file position; false when not all of them were written.
+// Writes size bytes at the file position; false when not all of them were written
+// (some may have been: the file position is then unknown).
 bool write_file(FileHandle file, const void* data, std::size_t size);
 // Moves the file position to a 0-based offset from the start.
 bool seek_file(FileHandle file, std::int64_t offset);
@@ -45,37 +48,6 @@ std::int64_t file_size(FileHandle file);
 void close_file(FileHandle file);
 // Deletes a file.
 bool delete_file(const std::string& path);
-
-// ---- Writing behind ----------------------------------------------------------
-// A helper thread that makes one write at a time for its caller, who goes on
-// working meanwhile: large output costs the caller the copying into the
-// system, not the wait for it. Without a helper (none could be started, or a
-// test build did not ask for one) each write is made at once by begin_write
-// and its outcome kept for finish_write, so callers have one way to write.
-
-struct WriteHelper;  // the thread and what it shares with the caller
-
-// One caller's writes behind it. At most one write is in flight.
-struct WriteBehind {
-    WriteHelper* helper = nullptr;  // nullptr: writes are made at once, by begin_write
-    bool started = false;           // start_write_behind has been called
-    bool in_flight = false;         // begin_write has been called and finish_write not yet
-    bool written = true;            // a write made at once wrote all its bytes
-};
-
-// Starts the helper thread of writer, when the backend gives one; writes are
-// made at once otherwise. Once per WriteBehind: a later call does nothing.
-void start_write_behind(WriteBehind& writer);
-// Writes size bytes at data at the file position, as write_file does, on the
-// helper thread. The bytes and the file are the helper's until finish_write:
-// the caller leaves them alone. No write may be in flight.
-void begin_write(WriteBehind& writer, FileHandle file, const void* data, std::size_t size);
-// Waits for the write in flight: true when it wrote all its bytes, and when
-// none was in flight.
-bool finish_write(WriteBehind& writer);
-// Waits for the write in flight and ends the helper thread; writes are made at
-// once after it. Harmless without a helper.
-void stop_write_behind(WriteBehind& writer);
 
 // ---- Directories -----------------------------------------------------------
 
@@ -124,25 +96,30 @@ LocalTimeOfDay local_time_of_day();
 // Milliseconds of a monotonic clock from an arbitrary start; it never goes back
 // and is cheap enough to read once per handled line.
 std::uint64_t monotonic_ms();
+// Waits for about ms milliseconds, doing nothing else.
+void sleep_ms(std::uint64_t ms);
 
 // ---- OEM code page -------------------------------------------------------
+// The process's OEM code page: the system's on Windows, CP858 on POSIX.
 
-// Selects the system's OEM code page for every later conversion.
-void select_oem_code_page();
-// Converts OEM bytes to UTF-16, one unit per byte for a single-byte code page.
-std::u16string oem_to_utf16(const std::string& text);
-// Converts UTF-16 to OEM bytes; a character outside the code page becomes "?".
-std::string utf16_to_oem(const std::u16string& text);
+// Converts OEM bytes to UTF-16, one unit per byte for a single-byte code
+// page; false (and out empty) when the conversion fails.
+bool oem_to_utf16(const std::string& text, std::u16string& out);
+// Converts UTF-16 to OEM bytes, a character outside the code page becoming
+// "?"; false (and out empty) when the conversion fails.
+bool utf16_to_oem(const std::u16string& text, std::string& out);
 
 // ---- Processes -------------------------------------------------------------
 
 // Starts a command line (its first word found by the usual program search),
-// shown normally, and waits without limit; its exit code, 0 when it cannot start.
+// shown normally, and waits without limit; its exit code, 0 when it cannot
+// start (or its end cannot be waited for).
 std::int32_t run_process(const std::string& command_line);
 
 // ---- Console ---------------------------------------------------------------
-// Coordinates here are 0-based cells of the screen buffer. When the process
-// has no console every primitive does nothing and console_info reports 0 sizes.
+// Coordinates here are 0-based cells of the screen buffer. Every primitive
+// works on the console that a ConsoleLink holds; with an empty link it does
+// nothing and fails.
 
 // One console cell: a UTF-16 character and its attribute word.
 struct Cell {
@@ -157,34 +134,49 @@ struct ConsoleInfo {
     int cursor_row = 0, cursor_column = 0;
 };
 
-// The console's input mode and the output mode of its screen buffer, as a
-// program sets them (Windows' console mode bits). A mode that could not be
-// read is not known, and console_release leaves it alone.
+// The console's input mode and the output mode of its screen buffer, as
+// Windows numbers their bits. A mode not known is neither read nor set.
 struct ConsoleModes {
     std::uint32_t input = 0, output = 0;
     bool input_known = false, output_known = false;
 };
+// Output modes: control characters acted on, and wrap at the end of a row.
+constexpr std::uint32_t output_processed = 0x1;
+constexpr std::uint32_t output_wrap = 0x2;
 
-// Attaches to the process's console for the run: puts the modes it finds in
-// found, then sets processed output and wrap on and every input mode off;
-// Ctrl+C, Ctrl+Break and close are reported as handled. False when there is
-// no console (found then knows no mode).
-bool console_attach(ConsoleModes& found);
-// Gives the console back to the caller: the known modes of found, as
-// console_attach found them, become the console's modes again.
-void console_release(const ConsoleModes& found);
+// The process's console as a user of it holds it: its screen buffer and its
+// input. Empty (both 0) without a console.
+struct ConsoleLink {
+    std::intptr_t output = 0;  // the screen buffer
+    std::intptr_t input = 0;   // the input buffer; 0 when it could not be reached
+};
 
-// Reads the sizes and the cursor; all 0 without a console.
-ConsoleInfo console_info();
+// Reaches the process's console; false, and the link empty, without one.
+bool console_connect(ConsoleLink& link);
+// Lets the console go: the link is empty afterwards.
+void console_disconnect(ConsoleLink& link);
+// Reads the sizes and the cursor.
+bool console_info(const ConsoleLink& link, ConsoleInfo& info);
+// Reads the input and output modes; each one read is known. False when either could not be.
+bool console_get_modes(const ConsoleLink& link, ConsoleModes& modes);
+// Sets the known modes; false when one of them could not be set.
+bool console_set_modes(const ConsoleLink& link, const ConsoleModes& modes);
+// From now on, for the rest of the process, Ctrl+C, Ctrl+Break and the
+// console's close are reported as handled: they cannot end the process.
+void console_ignore_breaks(const ConsoleLink& link);
 // Moves the cursor.
-void console_set_cursor(int row, int column);
+bool console_set_cursor(const ConsoleLink& link, int row, int column);
 // Sets the attribute that the console uses for text written after the run.
-void console_set_attribute(std::uint16_t attribute);
+bool console_set_attribute(const ConsoleLink& link, std::uint16_t attribute);
 // Writes count cells on one row, starting at (row, column); the run must fit the row.
-void console_write_cells(int row, int column, const Cell* cells, int count);
-// Reads count cells of one row, starting at (row, column), into cells.
-void console_read_cells(int row, int column, Cell* cells, int count);
+bool console_write_cells(const ConsoleLink& link, int row, int column, const Cell* cells,
+                         int count);
+// Reads count cells of one row, starting at (row, column), into cells; the
+// run must fit the row. On failure cells holds blanks in attribute 7.
+bool console_read_cells(const ConsoleLink& link, int row, int column, Cell* cells, int count);
 // Scrolls the whole buffer up one row; the new last row is blanks in attribute.
-void console_scroll_up(std::uint16_t attribute);
+bool console_scroll_up(const ConsoleLink& link, std::uint16_t attribute);
+// Sounds the console's bell once.
+bool console_bell(const ConsoleLink& link);
 
 }  // namespace platform

@@ -4,9 +4,8 @@
 // whose exact name is missing is looked up case-insensitively in its
 // directory; a file without the owner's write permission is read-only. POSIX
 // has no hidden or system attributes: they are never reported as set. The
-// console is an in-memory screen of 80 x 25 cells. The file, directory,
-// process and clock primitives, and the start of a helper thread, call the
-// system through the table of posix_calls.h, which test builds may replace.
+// console is an in-memory screen of 80 x 25 cells. Every primitive is a plain
+// call through the table of posix_calls.h, which test builds wrap.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -29,7 +28,6 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/posix_calls.h"
-#include "platform/write_helper.h"
 
 extern char** environ;
 
@@ -140,7 +138,7 @@ std::uint32_t attributes_of(const struct stat& st) {
     return attributes;
 }
 
-// ---- The system's calls, reached through the table -----------------------
+// ---- The system's calls, reached through the table -------------------------
 
 namespace os {
 
@@ -260,9 +258,6 @@ std::uint64_t monotonic_ms() {
            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-}  // namespace os
-}  // namespace
-
 // ---- Environment and clocks ------------------------------------------------
 
 std::string get_env(const std::string& name) {
@@ -286,28 +281,15 @@ LocalTimeOfDay local_time_of_day() {
     return {t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(tv.tv_usec / 1000)};
 }
 
-// ---- OEM code page -------------------------------------------------------
-
-void select_oem_code_page() {}  // CP858 is the only code page of this backend.
-
-std::u16string oem_to_utf16(const std::string& text) {
-    std::u16string out(text.size(), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        out[i] = b < 0x80 ? b : cp858_upper_half[b - 0x80];
+void sleep_ms(std::uint64_t ms) {
+    struct timespec left = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
-    return out;
 }
 
-std::string utf16_to_oem(const std::u16string& text) {
-    std::string out(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) out[i] = oem_byte(text[i]);
-    return out;
-}
+}  // namespace os
 
 // ---- Processes -------------------------------------------------------------
-
-namespace {
 
 // Splits a command line into words as Windows programs split their
 // arguments: blanks and tabs separate words, double quotes group them, 2n
@@ -364,7 +346,110 @@ std::int32_t run_process(const std::string& command_line) {
 }
 
 }  // namespace os
+
+// ---- The in-memory console -----------------------------------------------------
+
+// The console of this platform: a screen of cells in memory.
+struct MemoryConsole {
+    int rows = 25, columns = 80;
+    std::vector<Cell> cells = std::vector<Cell>(25 * 80);
+    int cursor_row = 0, cursor_column = 0;
+    std::uint16_t attribute = 7;
+    std::uint32_t input_mode = 0, output_mode = 0;
+};
+
+MemoryConsole& screen() {
+    static MemoryConsole console;
+    return console;
+}
+
+// The part [first, first + count) of a run of count cells from (row, column)
+// that lies on the screen; false when none does.
+bool clip_run(const MemoryConsole& s, int row, int column, int count, int& first, int& length) {
+    if (row < 0 || row >= s.rows || count <= 0) return false;
+    first = column < 0 ? -column : 0;
+    const long long last = std::min<long long>(static_cast<long long>(column) + count, s.columns);
+    length = static_cast<int>(last - column - first);
+    return length > 0;
+}
+
+namespace os {
+
+bool console_info(ConsoleInfo& info) {
+    const MemoryConsole& s = screen();
+    info = {s.rows, s.columns, s.rows, s.columns, s.cursor_row, s.cursor_column};
+    return true;
+}
+
+bool console_get_mode(backend::ConsoleBuffer buffer, std::uint32_t& mode) {
+    mode = buffer == backend::ConsoleBuffer::input ? screen().input_mode : screen().output_mode;
+    return true;
+}
+
+bool console_set_mode(backend::ConsoleBuffer buffer, std::uint32_t mode) {
+    (buffer == backend::ConsoleBuffer::input ? screen().input_mode : screen().output_mode) = mode;
+    return true;
+}
+
+// Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.
+void console_ignore_breaks() {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+}
+
+bool console_set_cursor(int row, int column) {
+    MemoryConsole& s = screen();
+    if (row < 0 || row >= s.rows || column < 0 || column >= s.columns) return false;
+    s.cursor_row = row;
+    s.cursor_column = column;
+    return true;
+}
+
+bool console_set_attribute(std::uint16_t attribute) {
+    screen().attribute = attribute;
+    return true;
+}
+
+bool console_write_cells(int row, int column, const Cell* cells, int count) {
+    MemoryConsole& s = screen();
+    int first = 0, length = 0;
+    if (!clip_run(s, row, column, count, first, length)) return false;
+    std::copy(cells + first, cells + first + length,
+              s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first));
+    return true;
+}
+
+bool console_read_cells(int row, int column, Cell* cells, int count) {
+    MemoryConsole& s = screen();
+    int first = 0, length = 0;
+    if (!clip_run(s, row, column, count, first, length)) return false;
+    const auto from =
+        s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first);
+    std::copy(from, from + length, cells + first);
+    return true;
+}
+
+bool console_scroll_up(std::uint16_t attribute) {
+    MemoryConsole& s = screen();
+    s.cells.erase(s.cells.begin(), s.cells.begin() + s.columns);
+    s.cells.insert(s.cells.end(), static_cast<std::size_t>(s.columns), Cell{u' ', attribute});
+    return true;
+}
+
+bool console_bell() { return true; }  // an in-memory console has no sound
+
+}  // namespace os
 }  // namespace
+
+bool backend::memory_console_present() { return screen().rows > 0 && screen().columns > 0; }
+
+void backend::memory_console_reset(int rows, int columns) {
+    MemoryConsole& s = screen();
+    s = MemoryConsole{};
+    s.rows = rows;
+    s.columns = columns;
+    s.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell{});
+}
 
 // ---- The table of the system's calls ----------------------------------------
 
@@ -387,247 +472,171 @@ const backend::Calls backend::direct_calls = {
         os::find_first_entry,
         os::file_attributes,
     },
-    os::run_process,
+    os::get_env,
+    os::utc_now,
+    os::local_time_of_day,
     os::monotonic_ms,
-    start_write_helper,
+    os::sleep_ms,
+    os::run_process,
+    {
+        os::console_info,
+        os::console_get_mode,
+        os::console_set_mode,
+        os::console_ignore_breaks,
+        os::console_set_cursor,
+        os::console_set_attribute,
+        os::console_write_cells,
+        os::console_read_cells,
+        os::console_scroll_up,
+        os::console_bell,
+    },
 };
 
-// ---- The primitives: asked first, then called through the table in use ------
+// ---- The primitives: plain calls through the table in use ---------------------
 
 namespace {
 
-using backend::call_fails;
-using backend::calls_in_use;
-using seam::Call;
+const backend::Calls& calls() { return backend::calls_in_use(); }
 
-FileHandle opened(FileHandle file, const std::string& path) {
-    if (file != no_file) backend::file_opened(file, path);
-    return file;
-}
-
-// Asks about a call on an open file that moves no bytes.
-bool file_call_fails(Call call, FileHandle file) {
-    std::size_t none = 0;
-    return backend::file_call_fails(call, file, none);
-}
+// The handles of a link to the in-memory console: one for each buffer.
+constexpr std::intptr_t output_buffer = 1, input_buffer = 2;
 
 }  // namespace
 
 FileHandle open_shared_read(const std::string& path) {
-    if (call_fails(Call::open, path)) return no_file;
-    return opened(calls_in_use().files.open_shared_read(path), path);
-}
-
-FileHandle create_shared_write(const std::string& path) {
-    if (call_fails(Call::open, path)) return no_file;
-    return opened(calls_in_use().files.create_shared_write(path), path);
+    return calls().files.open_shared_read(path);
 }
 
 FileHandle create_new_write(const std::string& path, bool& taken) {
-    taken = false;
-    if (call_fails(Call::open, path)) return no_file;
-    return opened(calls_in_use().files.create_new_write(path, taken), path);
+    return calls().files.create_new_write(path, taken);
 }
 
-FileHandle open_read_write(const std::string& path) {
-    if (call_fails(Call::open, path)) return no_file;
-    return opened(calls_in_use().files.open_read_write(path), path);
-}
+FileHandle open_read_write(const std::string& path) { return calls().files.open_read_write(path); }
 
 FileHandle open_existing_read_write(const std::string& path) {
-    if (call_fails(Call::open, path)) return no_file;
-    return opened(calls_in_use().files.open_existing_read_write(path), path);
+    return calls().files.open_existing_read_write(path);
 }
 
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
-    std::size_t part = size;
-    if (backend::file_call_fails(Call::read, file, part) && part == 0) return -1;
-    return calls_in_use().files.read_file(file, buffer, part);
+    return calls().files.read_file(file, buffer, size);
 }
 
 bool write_file(FileHandle file, const void* data, std::size_t size) {
-    std::size_t part = size;
-    if (!backend::file_call_fails(Call::write, file, part))
-        return calls_in_use().files.write_file(file, data, size);
-    if (part > 0) calls_in_use().files.write_file(file, data, part);
-    return false;
+    return calls().files.write_file(file, data, size);
 }
 
 bool seek_file(FileHandle file, std::int64_t offset) {
-    if (file_call_fails(Call::seek, file)) return false;
-    return calls_in_use().files.seek_file(file, offset);
+    return calls().files.seek_file(file, offset);
 }
 
-std::int64_t file_size(FileHandle file) {
-    if (file_call_fails(Call::size, file)) return -1;
-    return calls_in_use().files.file_size(file);
-}
+std::int64_t file_size(FileHandle file) { return calls().files.file_size(file); }
 
-bool set_file_end(FileHandle file) {
-    if (file_call_fails(Call::set_end, file)) return false;
-    return calls_in_use().files.set_file_end(file);
-}
+void close_file(FileHandle file) { calls().files.close_file(file); }
 
-void close_file(FileHandle file) {
-    backend::file_closed(file);
-    calls_in_use().files.close_file(file);
-}
+bool delete_file(const std::string& path) { return calls().files.delete_file(path); }
 
-bool delete_file(const std::string& path) {
-    if (call_fails(Call::remove, path)) return false;
-    return calls_in_use().files.delete_file(path);
-}
-
-bool create_directory(const std::string& path) {
-    if (call_fails(Call::make_dir, path)) return false;
-    return calls_in_use().files.create_directory(path);
-}
+bool create_directory(const std::string& path) { return calls().files.create_directory(path); }
 
 bool find_first_entry(const std::string& pattern, DirEntry& entry) {
-    if (call_fails(Call::find, pattern)) return false;
-    return calls_in_use().files.find_first_entry(pattern, entry);
+    return calls().files.find_first_entry(pattern, entry);
 }
 
 std::uint32_t file_attributes(const std::string& path) {
-    if (call_fails(Call::attributes, path)) return invalid_attributes;
-    return calls_in_use().files.file_attributes(path);
+    return calls().files.file_attributes(path);
 }
+
+std::string get_env(const std::string& name) { return calls().get_env(name); }
+
+UtcDateTime utc_now() { return calls().utc_now(); }
+
+LocalTimeOfDay local_time_of_day() { return calls().local_time_of_day(); }
+
+std::uint64_t monotonic_ms() { return calls().monotonic_ms(); }
+
+void sleep_ms(std::uint64_t ms) { calls().sleep_ms(ms); }
 
 std::int32_t run_process(const std::string& command_line) {
-    if (call_fails(Call::process, command_line)) return 0;
-    return calls_in_use().run_process(command_line);
+    return calls().run_process(command_line);
 }
 
-std::uint64_t monotonic_ms() { return calls_in_use().monotonic_ms(); }
-
-WriteHelper* backend_write_helper() { return calls_in_use().start_write_helper(); }
-
-// ---- Console ---------------------------------------------------------------
-
-namespace {
-
-// The in-memory console: the system's console on this platform.
-struct MemoryConsole {
-    int rows = 25, columns = 80;
-    std::vector<Cell> cells = std::vector<Cell>(25 * 80);
-    int cursor_row = 0, cursor_column = 0;
-    std::uint16_t attribute = 7;
-    long write_count = 0;  // calls of console_write_cells
-    ConsoleModes modes;    // the console's modes, both known while it has cells
-};
-
-// Processed output and wrap at the end of a row: the modes of a run.
-constexpr std::uint32_t run_output_modes = 0x1 | 0x2;
-
-MemoryConsole& screen() {
-    static MemoryConsole console;
-    return console;
-}
-
-bool inside(const MemoryConsole& s, int row, int column) {
-    return row >= 0 && row < s.rows && column >= 0 && column < s.columns;
-}
-
-}  // namespace
-
-void memory_console_reset(int rows, int columns) {
-    MemoryConsole& s = screen();
-    s = MemoryConsole{};
-    s.rows = rows;
-    s.columns = columns;
-    s.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell{});
-}
-
-long memory_console_write_count() { return screen().write_count; }
-
-ConsoleModes console_modes() {
-    if (screen().rows <= 0) return {};
-    ConsoleModes modes = screen().modes;
-    modes.input_known = modes.output_known = true;
-    return modes;
-}
-
-void console_set_modes(ConsoleModes modes) {
-    if (screen().rows > 0) screen().modes = modes;
-}
-
-FileHandle open_unshared(const std::string& path) {
-    // The system's own open: not a call of the run, never failed or kept in memory.
-    return os::open_existing_read_write(path);
-}
-
-bool console_attach(ConsoleModes& found) {
-    // Ctrl+C and Ctrl+\ cannot interrupt a run half-way with the box shown.
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    found = ConsoleModes{};
-    MemoryConsole& s = screen();
-    if (s.rows <= 0 || s.columns <= 0) return false;
-    found = console_modes();
-    s.modes.output |= run_output_modes;
-    s.modes.input = 0;
+// CP858 is this backend's OEM code page: its table converts every byte and
+// every unit, so a conversion never fails.
+bool oem_to_utf16(const std::string& text, std::u16string& out) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        out[i] = b < 0x80 ? b : cp858_upper_half[b - 0x80];
+    }
     return true;
 }
 
-void console_release(const ConsoleModes& found) {
-    MemoryConsole& s = screen();
-    if (s.rows <= 0) return;
-    if (found.input_known) s.modes.input = found.input;
-    if (found.output_known) s.modes.output = found.output;
+bool utf16_to_oem(const std::u16string& text, std::string& out) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = oem_byte(text[i]);
+    return true;
 }
 
-ConsoleInfo console_info() {
-    const MemoryConsole& s = screen();
-    return {s.rows, s.columns, s.rows, s.columns, s.cursor_row, s.cursor_column};
+bool console_connect(ConsoleLink& link) {
+    link = ConsoleLink{};
+    if (!backend::memory_console_present()) return false;
+    link.output = output_buffer;
+    link.input = input_buffer;
+    return true;
 }
 
-void console_set_cursor(int row, int column) {
-    MemoryConsole& s = screen();
-    if (!inside(s, row, column)) return;
-    s.cursor_row = row;
-    s.cursor_column = column;
+void console_disconnect(ConsoleLink& link) { link = ConsoleLink{}; }
+
+bool console_info(const ConsoleLink& link, ConsoleInfo& info) {
+    info = ConsoleInfo{};
+    return link.output != 0 && calls().console.info(info);
 }
 
-void console_set_attribute(std::uint16_t attribute) { screen().attribute = attribute; }
-
-namespace {
-
-// The part [first, first + count) of a run of count cells from (row, column)
-// that lies on the screen; false when none does.
-bool clip_run(const MemoryConsole& s, int row, int column, int count, int& first, int& length) {
-    if (row < 0 || row >= s.rows || count <= 0) return false;
-    first = column < 0 ? -column : 0;
-    const long long last = std::min<long long>(static_cast<long long>(column) + count, s.columns);
-    length = static_cast<int>(last - column - first);
-    return length > 0;
+bool console_get_modes(const ConsoleLink& link, ConsoleModes& modes) {
+    modes = ConsoleModes{};
+    if (link.output != 0)
+        modes.output_known = calls().console.get_mode(backend::ConsoleBuffer::output, modes.output);
+    if (link.input != 0)
+        modes.input_known = calls().console.get_mode(backend::ConsoleBuffer::input, modes.input);
+    return modes.output_known && modes.input_known;
 }
 
-}  // namespace
-
-void console_write_cells(int row, int column, const Cell* cells, int count) {
-    MemoryConsole& s = screen();
-    ++s.write_count;
-    int first = 0, length = 0;
-    if (!clip_run(s, row, column, count, first, length)) return;
-    std::copy(cells + first, cells + first + length,
-              s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first));
+bool console_set_modes(const ConsoleLink& link, const ConsoleModes& modes) {
+    bool set = true;
+    if (modes.output_known)
+        set = link.output != 0 &&
+              calls().console.set_mode(backend::ConsoleBuffer::output, modes.output);
+    if (modes.input_known)
+        set = link.input != 0 &&
+              calls().console.set_mode(backend::ConsoleBuffer::input, modes.input) && set;
+    return set;
 }
 
-void console_read_cells(int row, int column, Cell* cells, int count) {
-    MemoryConsole& s = screen();
-    if (count > 0) std::fill(cells, cells + count, Cell{});
-    int first = 0, length = 0;
-    if (!clip_run(s, row, column, count, first, length)) return;
-    const auto from =
-        s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first);
-    std::copy(from, from + length, cells + first);
+void console_ignore_breaks(const ConsoleLink& link) {
+    if (link.output != 0) calls().console.ignore_breaks();
 }
 
-void console_scroll_up(std::uint16_t attribute) {
-    MemoryConsole& s = screen();
-    if (s.rows <= 0) return;
-    s.cells.erase(s.cells.begin(), s.cells.begin() + s.columns);
-    s.cells.insert(s.cells.end(), static_cast<std::size_t>(s.columns), Cell{u' ', attribute});
+bool console_set_cursor(const ConsoleLink& link, int row, int column) {
+    return link.output != 0 && calls().console.set_cursor(row, column);
 }
+
+bool console_set_attribute(const ConsoleLink& link, std::uint16_t attribute) {
+    return link.output != 0 && calls().console.set_attribute(attribute);
+}
+
+bool console_write_cells(const ConsoleLink& link, int row, int column, const Cell* cells,
+                         int count) {
+    return link.output != 0 && calls().console.write_cells(row, column, cells, count);
+}
+
+bool console_read_cells(const ConsoleLink& link, int row, int column, Cell* cells, int count) {
+    for (int i = 0; i < count; ++i) cells[i] = Cell{};
+    return link.output != 0 && calls().console.read_cells(row, column, cells, count);
+}
+
+bool console_scroll_up(const ConsoleLink& link, std::uint16_t attribute) {
+    return link.output != 0 && calls().console.scroll_up(attribute);
+}
+
+bool console_bell(const ConsoleLink& link) { return link.output != 0 && calls().console.bell(); }
 
 }  // namespace platform

@@ -1,13 +1,13 @@
-// The POSIX backend's file, directory, process, clock and thread calls as one
-// table, as SQLite keeps its system calls. posix.cpp holds the real calls,
-// the table of them (direct_calls) and the primitives of platform.h, which
-// ask before each call whether it fails and then call through the table in
-// use. Which table that is, and who answers the question, is chosen at link
-// time: the program links posix_direct.cpp (the real table, no call ever
-// fails); test builds link posix_seam.cpp, which plans faults and can put the
-// files in memory (memory_files.cpp), record the programs a run would start or
-// run a test clock, and starts no helper thread for writing behind unless a
-// test asks for one. Only the POSIX backend's files include this header.
+// The POSIX backend's calls as one table, as SQLite keeps its system calls:
+// the file and directory calls, the environment, the clocks, starting a
+// program and the in-memory console. posix.cpp holds the real calls, the
+// table of them (direct_calls) and the primitives of platform.h, each a plain
+// call through the table in use. Which table that is, is chosen at link time:
+// the program links posix_direct.cpp (the real table); test builds link
+// posix_seam.cpp, whose entries count the calls, fail the planned ones as
+// Windows fails them, and can put the files in memory (memory_files.cpp),
+// record the programs a run would start or run test clocks. Only the POSIX
+// backend's files include this header.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +15,12 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 
 namespace platform::backend {
 
 // The file and directory calls: what the files in memory replace. Each has
-// the contract of the primitive of platform.h of the same name.
+// the contract of the primitive of platform.h (or platform_internal.h) of the
+// same name.
 struct FileCalls {
     FileHandle (*open_shared_read)(const std::string& path);
     FileHandle (*create_shared_write)(const std::string& path);
@@ -39,38 +39,53 @@ struct FileCalls {
     std::uint32_t (*file_attributes)(const std::string& path);
 };
 
-// Every call that a test build may replace.
+// Which of the console's buffers a mode belongs to.
+enum class ConsoleBuffer { input, output };
+
+// The in-memory console: the system's console on this platform. Each has the
+// contract of the console primitive of platform.h of the same name.
+struct ConsoleCalls {
+    bool (*info)(ConsoleInfo& info);
+    bool (*get_mode)(ConsoleBuffer buffer, std::uint32_t& mode);
+    bool (*set_mode)(ConsoleBuffer buffer, std::uint32_t mode);
+    void (*ignore_breaks)();
+    bool (*set_cursor)(int row, int column);
+    bool (*set_attribute)(std::uint16_t attribute);
+    bool (*write_cells)(int row, int column, const Cell* cells, int count);
+    bool (*read_cells)(int row, int column, Cell* cells, int count);
+    bool (*scroll_up)(std::uint16_t attribute);
+    bool (*bell)();
+};
+
+// Every call of the backend.
 struct Calls {
     FileCalls files;
-    std::int32_t (*run_process)(const std::string& command_line);
+    std::string (*get_env)(const std::string& name);
+    UtcDateTime (*utc_now)();
+    LocalTimeOfDay (*local_time_of_day)();
     std::uint64_t (*monotonic_ms)();
-    WriteHelper* (*start_write_helper)();  // of write_helper.h
+    void (*sleep_ms)(std::uint64_t ms);
+    std::int32_t (*run_process)(const std::string& command_line);
+    ConsoleCalls console;
 };
 
 // The system's own calls (posix.cpp).
 extern const Calls direct_calls;
+
+// The table that the primitives call through: direct_calls in the program
+// (posix_direct.cpp), the seam's in test builds (posix_seam.cpp).
+const Calls& calls_in_use();
+
+// True while the in-memory console has cells: the process has a console.
+bool memory_console_present();
+// Replaces the in-memory console by a fresh one of rows x columns blank cells
+// in attribute 7, cursor at (0, 0), both modes 0; 0 x 0: no console.
+void memory_console_reset(int rows, int columns);
 
 // The files in memory (memory_files.cpp, test builds only): one folder tree
 // for the process, names matched without regard to ASCII letter case.
 extern const FileCalls memory_file_calls;
 // Empties the folder tree and forgets every file opened in it.
 void memory_files_clear();
-
-// ---- Provided by posix_direct.cpp, or by posix_seam.cpp in test builds -------
-
-// The table that the primitives call through.
-const Calls& calls_in_use();
-// Asked before each call that concerns a path (a file, folder, pattern or
-// command line): true when the call must fail instead of being made.
-bool call_fails(seam::Call call, const std::string& path);
-// Asked before each call on an open file, part being the bytes it would move
-// (0 for a call that moves none): true when the call must fail, part then
-// being how many of the bytes still move before it does (a short read or
-// write; 0: none).
-bool file_call_fails(seam::Call call, FileHandle file, std::size_t& part);
-// Told of each file that an opening call opened, with the path it was opened by.
-void file_opened(FileHandle file, const std::string& path);
-// Told of each close_file, before the file is closed.
-void file_closed(FileHandle file);
 
 }  // namespace platform::backend

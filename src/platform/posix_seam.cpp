@@ -1,175 +1,246 @@
 // The seam of the POSIX test builds (think of a test VFS), linked in place of
-// posix_direct.cpp. It counts every call by kind, fails the N-th call of one
-// kind as Windows fails it, notes the files open and the paths of faulted
-// calls, and makes up the table the primitives call through: the system's
-// calls, or the files in memory, with programs recorded instead of started
-// and a test clock when the tests ask for them.
-#include <algorithm>
-#include <map>
+// posix_direct.cpp: a table whose every entry counts its call by kind, fails
+// the planned ones as Windows fails them, and otherwise makes the call it
+// stands for: the system's, or the files in memory, with programs recorded
+// instead of started and test clocks when the tests ask for them.
+#include <signal.h>
 
 #include "platform/posix_calls.h"
+#include "platform/seam.h"
 
 namespace platform {
 namespace {
 
+using backend::ConsoleBuffer;
 using seam::Call;
+using seam_core::fault_for;
+using seam_core::fault_for_file;
 
-WriteHelper* start_no_write_helper() { return nullptr; }
+bool memory_files_on = false;  // the tests' choice: the files in memory
 
-// The table before the tests make a choice: the system's calls, and writes
-// made at once.
-backend::Calls choices_of_none() {
-    backend::Calls calls = backend::direct_calls;
-    calls.start_write_helper = start_no_write_helper;
-    return calls;
+// What a faulted console call concerns, in the seam's reports.
+const std::string console_name = "console";
+
+const backend::Calls& direct() { return backend::direct_calls; }
+
+const backend::FileCalls& files() {
+    return memory_files_on ? backend::memory_file_calls : direct().files;
 }
 
-// The seam's state for the test process.
-struct SeamState {
-    std::vector<seam::Fault> faults;  // the planned faults: set_fault's, then add_fault's
-    long long counts[seam::call_kinds] = {};
-    std::vector<std::string> fault_paths;
-    std::map<FileHandle, std::string> open;  // every open file and its path
-    bool memory = false;
-    std::vector<std::string>* process_log = nullptr;
-    bool test_clock = false;  // monotonic_ms gives clock_ms instead of the real clock
-    std::uint64_t clock_ms = 0;
-    long long clock_reads = 0;                 // of the test clock since set_clock
-    bool write_helpers = false;                // writing behind starts helper threads
-    backend::Calls calls = choices_of_none();  // made up by use_choices
-};
-
-SeamState& state() {
-    static SeamState s;
-    return s;
+FileHandle opened(FileHandle file, const std::string& path) {
+    if (file != no_file) seam_core::file_opened(file, path);
+    return file;
 }
 
-// Counts a call; the planned fault that makes it fail, or none. The path it
-// concerns is noted for the report.
-const seam::Fault* faulted(Call call, const std::string& path) {
-    SeamState& s = state();
-    const long long n = ++s.counts[static_cast<int>(call)];
-    for (const seam::Fault& f : s.faults) {
-        if (f.at == 0 || f.call != call || n < f.at || (n > f.at && !f.from_then_on)) continue;
-        if (std::find(s.fault_paths.begin(), s.fault_paths.end(), path) == s.fault_paths.end())
-            s.fault_paths.push_back(path);
-        return &f;
+// ---- Files ---------------------------------------------------------------------
+
+// One of the opening calls of FileCalls.
+template <FileHandle (*backend::FileCalls::*open)(const std::string&)>
+FileHandle open_file(const std::string& path) {
+    if (fault_for(Call::open, path)) return no_file;
+    return opened((files().*open)(path), path);
+}
+
+// A creation that fails says, as Windows does, whether the name is taken:
+// "taken" when planned so, else when something holds the name (Windows
+// answers "access denied" both for a folder of that name and for a folder
+// that cannot be written, and the attributes tell them apart).
+FileHandle create_new_write(const std::string& path, bool& taken) {
+    taken = false;
+    if (const seam::Fault* fault = fault_for(Call::open, path)) {
+        taken = fault->failure == seam::Failure::taken ||
+                files().file_attributes(path) != invalid_attributes;
+        return no_file;
     }
-    return nullptr;
+    return opened(files().create_new_write(path, taken), path);
 }
 
-std::int32_t record_process(const std::string& command_line) {
-    state().process_log->push_back(command_line);
-    return 0;
+std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
+    const seam::Fault* fault = fault_for_file(Call::read, file);
+    if (!fault) return files().read_file(file, buffer, size);
+    const std::size_t part = seam_core::part_moved(*fault, size);
+    return part == 0 ? -1 : files().read_file(file, buffer, part);
 }
 
-std::int32_t start_no_process(const std::string&) { return 0; }
-
-std::uint64_t test_clock_ms() {
-    ++state().clock_reads;
-    return state().clock_ms;
+bool write_file(FileHandle file, const void* data, std::size_t size) {
+    const seam::Fault* fault = fault_for_file(Call::write, file);
+    if (!fault) return files().write_file(file, data, size);
+    const std::size_t part = seam_core::part_moved(*fault, size);
+    if (part > 0) files().write_file(file, data, part);
+    return false;
 }
 
-// Makes up the table from the tests' choices.
-void use_choices() {
-    SeamState& s = state();
-    const backend::Calls& direct = backend::direct_calls;
-    s.calls.files = s.memory ? backend::memory_file_calls : direct.files;
-    s.calls.run_process = s.process_log ? record_process
-                          : s.memory    ? start_no_process
-                                        : direct.run_process;
-    s.calls.monotonic_ms = s.test_clock ? test_clock_ms : direct.monotonic_ms;
-    s.calls.start_write_helper =
-        s.write_helpers ? direct.start_write_helper : start_no_write_helper;
+bool seek_file(FileHandle file, std::int64_t offset) {
+    return !fault_for_file(Call::seek, file) && files().seek_file(file, offset);
 }
+
+std::int64_t file_size(FileHandle file) {
+    return fault_for_file(Call::size, file) ? -1 : files().file_size(file);
+}
+
+bool set_file_end(FileHandle file) {
+    return !fault_for_file(Call::set_end, file) && files().set_file_end(file);
+}
+
+void close_file(FileHandle file) {
+    seam_core::file_closed(file);
+    files().close_file(file);
+}
+
+bool delete_file(const std::string& path) {
+    return !fault_for(Call::remove, path) && files().delete_file(path);
+}
+
+bool create_directory(const std::string& path) {
+    return !fault_for(Call::make_dir, path) && files().create_directory(path);
+}
+
+bool find_first_entry(const std::string& pattern, DirEntry& entry) {
+    return !fault_for(Call::find, pattern) && files().find_first_entry(pattern, entry);
+}
+
+std::uint32_t file_attributes(const std::string& path) {
+    return fault_for(Call::attributes, path) ? invalid_attributes : files().file_attributes(path);
+}
+
+// ---- Environment, clocks and processes -------------------------------------------
+
+UtcDateTime utc_now() {
+    UtcDateTime time;
+    return seam_core::test_utc(time) ? time : direct().utc_now();
+}
+
+LocalTimeOfDay local_time_of_day() {
+    LocalTimeOfDay time;
+    return seam_core::test_local_time(time) ? time : direct().local_time_of_day();
+}
+
+std::uint64_t monotonic_ms() {
+    std::uint64_t ms = 0;
+    return seam_core::test_monotonic_ms(ms) ? ms : direct().monotonic_ms();
+}
+
+void sleep_ms(std::uint64_t ms) {
+    if (!seam_core::test_sleep(ms)) direct().sleep_ms(ms);
+}
+
+std::int32_t run_process(const std::string& command_line) {
+    if (fault_for(Call::process, command_line)) return 0;
+    if (std::vector<std::string>* log = seam_core::process_log()) {
+        log->push_back(command_line);
+        return 0;
+    }
+    return memory_files_on ? 0 : direct().run_process(command_line);
+}
+
+// ---- The console ---------------------------------------------------------------
+
+bool console_info(ConsoleInfo& info) {
+    return !fault_for(Call::console_info, console_name) && direct().console.info(info);
+}
+
+bool console_get_mode(ConsoleBuffer buffer, std::uint32_t& mode) {
+    return !fault_for(Call::console_mode, console_name) && direct().console.get_mode(buffer, mode);
+}
+
+bool console_set_mode(ConsoleBuffer buffer, std::uint32_t mode) {
+    return !fault_for(Call::console_mode, console_name) && direct().console.set_mode(buffer, mode);
+}
+
+bool console_set_cursor(int row, int column) {
+    return !fault_for(Call::console_cursor, console_name) &&
+           direct().console.set_cursor(row, column);
+}
+
+bool console_set_attribute(std::uint16_t attribute) {
+    return !fault_for(Call::console_attribute, console_name) &&
+           direct().console.set_attribute(attribute);
+}
+
+bool console_write_cells(int row, int column, const Cell* cells, int count) {
+    return !fault_for(Call::console_write, console_name) &&
+           direct().console.write_cells(row, column, cells, count);
+}
+
+bool console_read_cells(int row, int column, Cell* cells, int count) {
+    return !fault_for(Call::console_read, console_name) &&
+           direct().console.read_cells(row, column, cells, count);
+}
+
+bool console_scroll_up(std::uint16_t attribute) {
+    return !fault_for(Call::console_scroll, console_name) && direct().console.scroll_up(attribute);
+}
+
+bool console_bell() {
+    return !fault_for(Call::console_bell, console_name) && direct().console.bell();
+}
+
+// In the order of backend::Calls.
+const backend::Calls seam_calls = {
+    {
+        open_file<&backend::FileCalls::open_shared_read>,
+        open_file<&backend::FileCalls::create_shared_write>,
+        create_new_write,
+        open_file<&backend::FileCalls::open_read_write>,
+        open_file<&backend::FileCalls::open_existing_read_write>,
+        read_file,
+        write_file,
+        seek_file,
+        file_size,
+        set_file_end,
+        close_file,
+        delete_file,
+        create_directory,
+        find_first_entry,
+        file_attributes,
+    },
+    backend::direct_calls.get_env,
+    utc_now,
+    local_time_of_day,
+    monotonic_ms,
+    sleep_ms,
+    run_process,
+    {
+        console_info,
+        console_get_mode,
+        console_set_mode,
+        backend::direct_calls.console.ignore_breaks,
+        console_set_cursor,
+        console_set_attribute,
+        console_write_cells,
+        console_read_cells,
+        console_scroll_up,
+        console_bell,
+    },
+};
 
 }  // namespace
 
-// ---- What the primitives ask ---------------------------------------------------
+const backend::Calls& backend::calls_in_use() { return seam_calls; }
 
-const backend::Calls& backend::calls_in_use() { return state().calls; }
+// ---- What only tests use ---------------------------------------------------------
 
-bool backend::call_fails(Call call, const std::string& path) {
-    return faulted(call, path) != nullptr;
+FileHandle open_unshared(const std::string& path) {
+    // The system's own open: not a call of the run, never failed or kept in memory.
+    return direct().files.open_existing_read_write(path);
 }
 
-bool backend::file_call_fails(Call call, FileHandle file, std::size_t& part) {
-    const auto it = state().open.find(file);
-    const seam::Fault* fault = faulted(call, it == state().open.end() ? std::string() : it->second);
-    if (fault == nullptr) return false;
-    // A short read or write moves the first half; of a single byte, none.
-    part = fault->failure == seam::Failure::short_io ? part / 2 : 0;
-    return true;
+FileHandle create_shared_write(const std::string& path) {
+    return seam_calls.files.create_shared_write(path);
 }
 
-void backend::file_opened(FileHandle file, const std::string& path) { state().open[file] = path; }
+bool set_file_end(FileHandle file) { return seam_calls.files.set_file_end(file); }
 
-void backend::file_closed(FileHandle file) { state().open.erase(file); }
+void console_reset(int rows, int columns) { backend::memory_console_reset(rows, columns); }
 
-// ---- The seam's controls -------------------------------------------------------
+bool console_send_ctrl_c(const ConsoleLink& link) { return link.output != 0 && raise(SIGINT) == 0; }
 
 namespace seam {
 
-const char* call_name(Call call) {
-    static const char* const names[call_kinds] = {"open",       "read",       "write",  "seek",
-                                                  "size",       "set_end",    "delete", "mkdir",
-                                                  "find_first", "attributes", "process"};
-    return names[static_cast<int>(call)];
-}
-
-void set_fault(const Fault& fault) {
-    SeamState& s = state();
-    s.faults.assign(1, fault);
-    std::fill(std::begin(s.counts), std::end(s.counts), 0);
-    s.fault_paths.clear();
-}
-
-void add_fault(const Fault& fault) { state().faults.push_back(fault); }
-
-void clear_fault() { state().faults.clear(); }
-
-long long call_count(Call call) { return state().counts[static_cast<int>(call)]; }
-
-std::vector<std::string> fault_paths() { return state().fault_paths; }
-
-std::vector<std::string> open_paths() {
-    std::vector<std::string> paths;
-    for (const auto& [handle, path] : state().open) paths.push_back(path);
-    return paths;
-}
-
 void use_memory_files(bool on) {
-    SeamState& s = state();
-    s.memory = on;
+    memory_files_on = on;
     backend::memory_files_clear();
-    s.open.clear();
-    use_choices();
-}
-
-void record_processes(std::vector<std::string>* log) {
-    state().process_log = log;
-    use_choices();
-}
-
-void set_clock(std::uint64_t ms) {
-    state().test_clock = true;
-    state().clock_ms = ms;
-    state().clock_reads = 0;
-    use_choices();
-}
-
-void advance_clock(std::uint64_t ms) { state().clock_ms += ms; }
-
-long long clock_reads() { return state().clock_reads; }
-
-void use_real_clock() {
-    state().test_clock = false;
-    use_choices();
-}
-
-void use_write_helpers(bool on) {
-    state().write_helpers = on;
-    use_choices();
+    seam_core::forget_open_files();
 }
 
 }  // namespace seam

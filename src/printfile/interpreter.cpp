@@ -76,11 +76,18 @@ void interpret_print_file(const config::SessionContext& session, const config::R
         console::show_progress(console, document.page_count, document.lines_in_page);
     }
     // A read error is not the end of the report: the document lacks its rest.
-    if (reader.failed) hta::mark_document_damaged(document);
+    const bool read_error = reader.failed;
+    if (read_error) hta::mark_document_damaged(document);
     fsutil::close_line_reader(reader);
 
-    console::close_status_box(console, session);
+    // The document is whole, or not, once it is closed: the person at the
+    // console is told before the box goes when a report was asked for (a
+    // page was started, or the print file could not be read to its end) and
+    // cannot be printed.
     hta::close_document(document);
+    if ((document.page_count > 0 || read_error) && !hta::document_is_whole(document))
+        console::show_notice(console, session);
+    console::close_status_box(console, session);
 }
 
 }  // namespace printfile

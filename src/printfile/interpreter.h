@@ -13,9 +13,11 @@
 namespace printfile {
 
 // Names the document, shows the status box, handles every line of the print
-// file, removes the box and closes the document (hta::close_document, once).
-// A print file that cannot be opened reads as an empty one. Text lines go to
-// the document straight from the print file's bytes (hta::write_text_line).
+// file, closes the document (hta::close_document, once) and removes the box.
+// When a report was asked for and its document is not whole, the box shows
+// the notice first (console::show_notice). A print file that cannot be
+// opened reads as an empty one. Text lines go to the document straight from
+// the print file's bytes (hta::write_text_line).
 void interpret_print_file(const config::SessionContext& session, const config::RunOptions& options,
                           hta::HtaDocument& document, console::Console& console);
 

@@ -113,13 +113,13 @@ inline std::set<std::string> entry_names(const fs::path& dir) {
     return names;
 }
 
-// Every file and folder under root by relative path, with the bytes of each
-// file; folder names end in "/" and hold "".
+// Every file and folder under root by relative path ("/" between its parts),
+// with the bytes of each file; folder names end in "/" and hold "".
 inline std::map<std::string, std::string> file_tree(const fs::path& root) {
     std::map<std::string, std::string> entries;
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-        const std::string name = fs::relative(entry.path(), root).string();
+        const std::string name = fs::relative(entry.path(), root).generic_string();
         if (entry.is_directory(error)) {
             entries[name + "/"] = "";
         } else {

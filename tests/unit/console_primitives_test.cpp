@@ -1,9 +1,8 @@
-// The console primitives on the in-memory console: wrapping, the pending
-// scroll at the buffer's end, placement and colours out of range, control
-// characters as cells, the cursor reaching the console only on flush, and a
-// process without a console.
-#ifndef _WIN32
-
+// The console primitives on the test console (in memory natively, the real
+// one on Windows): wrapping, the pending scroll at the buffer's end,
+// placement and colours out of range, control characters as cells, the
+// cursor reaching the console only on flush, a process without a console,
+// the caller's modes, and console calls that fail.
 #include <gtest/gtest.h>
 
 #include "console/console_internal.h"
@@ -11,6 +10,8 @@
 #include "support/screen.h"
 
 using namespace zaltest;
+using platform::seam::Call;
+using platform::seam::Fault;
 
 TEST(ConsolePrimitives, WriteWrapsBehindTheLastColumn) {
     console::Console c = open_screen();
@@ -96,9 +97,9 @@ TEST(ConsolePrimitives, ColourOutOfRangeKeepsThatComponent) {
 
 TEST(ConsolePrimitives, TextIsConvertedAndControlCharactersAreCells) {
     console::Console c = open_screen();
-    console::console_write(c, std::string("\r\n\0\x1A\xC4\xD5", 6));
+    console::console_write(c, std::string("\r\n\0\x1A\xC4\x82", 6));
     const std::vector<platform::Cell> row = cells(1, 1, 7);
-    const char16_t want[] = {u'\r', u'\n', u'\0', u'\x1A', u'\u2500', u'\u20AC', u' '};
+    const char16_t want[] = {u'\r', u'\n', u'\0', u'\x1A', u'\u2500', u'\u00E9', u' '};
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(row[i].ch, want[i]) << i;
     EXPECT_EQ(console::console_cursor_column(c), 7);
     EXPECT_EQ(console::console_read_char(c, 1, 5), u'\u2500');
@@ -114,11 +115,11 @@ TEST(ConsolePrimitives, CursorAndColourReachTheConsoleOnlyOnFlush) {
     EXPECT_EQ(console::console_cursor_column(c), 4);
     console::console_place_cursor(c, 12, 30);
     console::console_write(c, "abc");
-    EXPECT_EQ(platform::console_info().cursor_row, 2);
-    EXPECT_EQ(platform::console_info().cursor_column, 3);
+    EXPECT_EQ(screen_info().cursor_row, 2);
+    EXPECT_EQ(screen_info().cursor_column, 3);
     console::console_flush(c);
-    EXPECT_EQ(platform::console_info().cursor_row, 11);
-    EXPECT_EQ(platform::console_info().cursor_column, 32);
+    EXPECT_EQ(screen_info().cursor_row, 11);
+    EXPECT_EQ(screen_info().cursor_column, 32);
 }
 
 TEST(ConsolePrimitives, WithoutAConsoleNothingHappens) {
@@ -136,22 +137,86 @@ TEST(ConsolePrimitives, WithoutAConsoleNothingHappens) {
 }
 
 // The caller's console modes: the run sets its own (processed output and wrap
-// on, every input mode off) and gives the caller's back at its end.
+// on, every input mode off) and gives the caller's back at its end; a mode
+// that could not be read is left as it is.
 TEST(ConsolePrimitives, CloseGivesTheCallerItsConsoleModesBack) {
-    platform::memory_console_reset(25, 80);
-    platform::console_set_modes({0x1F7, 0x1});
-    console::Console c;
-    console::console_open(c);
-    EXPECT_EQ(platform::console_modes().input, 0u);
-    EXPECT_EQ(platform::console_modes().output, 0x3u);
-    console::console_write(c, "text");
-    console::console_close(c);
-    EXPECT_EQ(platform::console_modes().input, 0x1F7u);
-    EXPECT_EQ(platform::console_modes().output, 0x1u);
-    EXPECT_EQ(platform::console_info().cursor_column, 4);  // flushed on the way out
+    struct Case {
+        const char* name;
+        Fault fault;  // on the calls of the modes
+        std::uint32_t input_during, output_during;
+    };
+    const Case cases[] = {
+        {"modes read", {}, 0, 0x3},
+        {"output mode unread", {Call::console_mode, 1}, 0, 0x1},
+        {"input mode unread", {Call::console_mode, 2}, 0x1F7, 0x3},
+        {"neither read", {Call::console_mode, 1, true}, 0x1F7, 0x1},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        platform::console_reset(25, 80);
+        set_screen_modes(0x1F7, 0x1);
+        platform::seam::set_fault(t.fault);
+        console::Console c;
+        console::console_open(c);
+        platform::seam::clear_fault();
+        EXPECT_EQ(screen_modes().input, t.input_during);
+        EXPECT_EQ(screen_modes().output, t.output_during);
+        console::console_write(c, "text");
+        console::console_close(c);
+        EXPECT_EQ(screen_modes().input, 0x1F7u);
+        EXPECT_EQ(screen_modes().output, 0x1u);
+        EXPECT_EQ(screen_info().cursor_column, 4);  // flushed on the way out
 
-    console::console_close(c);  // a second close changes nothing
-    EXPECT_EQ(platform::console_modes().input, 0x1F7u);
+        console::console_close(c);  // a second close changes nothing
+        EXPECT_EQ(screen_modes().input, 0x1F7u);
+    }
 }
 
-#endif  // _WIN32
+// A failure of a moment on the way out is tried once more: the caller gets
+// its modes, cursor and colour back all the same.
+TEST(ConsolePrimitives, CloseTriesOnceMoreWhatFailed) {
+    struct Case {
+        Call call;
+        long long calls;  // with the one made again
+    };
+    // The modes are two calls, the output's first.
+    const Case cases[] = {
+        {Call::console_mode, 4}, {Call::console_cursor, 2}, {Call::console_attribute, 2}};
+    for (const auto& [call, calls] : cases) {
+        SCOPED_TRACE(platform::seam::call_name(call));
+        console::Console c = open_screen(25, 80, 5, 6);
+        set_screen_modes(0x1F7, 0x1);
+        c.screen.caller_modes = screen_modes();
+        console::console_place_cursor(c, 9, 9);
+        console::console_set_colour(c, 1, 2);
+        platform::seam::set_fault({call, 1});
+        console::console_close(c);
+        platform::seam::clear_fault();
+        EXPECT_EQ(platform::seam::call_count(call), calls);
+        EXPECT_EQ(screen_modes().output, 0x1u);
+        EXPECT_EQ(screen_info().cursor_row, 8);
+        EXPECT_EQ(screen_info().cursor_column, 8);
+    }
+}
+
+// Cells that cannot be read are told apart from blank ones; a row that
+// cannot be written at once is written once more.
+TEST(ConsolePrimitives, ReadsThatFailAreToldAndWritesAreTriedAgain) {
+    console::Console c = open_screen();
+    console::console_write(c, "abc");
+    std::vector<platform::Cell> row;
+    EXPECT_TRUE(console::console_read_row(c, 1, 1, 3, row));
+    EXPECT_EQ(row[2].ch, u'c');
+    platform::seam::set_fault({Call::console_read, 1});
+    EXPECT_FALSE(console::console_read_row(c, 1, 1, 3, row));
+    platform::seam::clear_fault();
+    EXPECT_EQ(row[0].ch, u' ') << "a failed read gives blanks";
+    EXPECT_TRUE(console::console_read_row(c, 30, 1, 3, row)) << "off the buffer: blanks";
+
+    const std::vector<platform::Cell> put = {{u'x', 0x1E}, {u'y', 0x1E}};
+    platform::seam::set_fault({Call::console_write, 1});
+    console::console_put_row(c, 2, 1, put);
+    platform::seam::clear_fault();
+    EXPECT_EQ(text(2, 1, 2), "xy");
+    EXPECT_EQ(platform::seam::call_count(Call::console_write), 2);
+}

@@ -1,6 +1,5 @@
-// The status box end to end on the in-memory console, and its progress text.
-#ifndef _WIN32
-
+// The status box end to end on the test console, its progress text and its
+// notice of a report that was not printed.
 #include <gtest/gtest.h>
 
 #include "console/status_box_internal.h"
@@ -30,17 +29,18 @@ struct Moment {
     long writes = 0;
 };
 
-// The moment of the console now; writes counts those since writes_before.
-Moment moment_of(console::Console& c, long writes_before) {
+// The moment of the console now, its cells when asked; writes counts those
+// since writes_before.
+Moment moment_of(console::Console& c, long writes_before, bool with_screen = true) {
     Moment m;
-    m.writes = platform::memory_console_write_count() - writes_before;
-    m.screen = whole_screen();
+    m.writes = console_writes() - writes_before;
+    if (with_screen) m.screen = whole_screen();
     m.row = console::console_cursor_row(c);
     m.column = console::console_cursor_column(c);
     m.pending_scroll = c.screen.pending_scroll;
     console::console_flush(c);
-    m.console_row = platform::console_info().cursor_row;
-    m.console_column = platform::console_info().cursor_column;
+    m.console_row = screen_info().cursor_row;
+    m.console_column = screen_info().cursor_column;
     return m;
 }
 
@@ -67,8 +67,10 @@ void take_step(console::Console& c, const config::SessionContext& session, const
 // show_progress or, for the reference, writing the progress text at the
 // box's place on every call as the rules say; the moment after each step.
 // The clock moves ms_per_step before each step (50: every refresh is due).
+// Without with_screen the moments leave the cells out (reading the whole
+// screen after every step is slow on a real console).
 std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& steps, bool reference,
-                              std::uint64_t ms_per_step = 50) {
+                              std::uint64_t ms_per_step = 50, bool with_screen = true) {
     TempFolder dir;
     const TestClock clock;
     const config::SessionContext session = session_in(dir);
@@ -78,9 +80,9 @@ std::vector<Moment> run_steps(int rows, int columns, const std::vector<Step>& st
     std::vector<Moment> moments;
     for (const Step& step : steps) {
         clock.advance(ms_per_step);
-        const long before = platform::memory_console_write_count();
+        const long before = console_writes();
         take_step(c, session, step, reference);
-        moments.push_back(moment_of(c, before));
+        moments.push_back(moment_of(c, before, with_screen));
     }
     console::close_status_box(c, session);
     return moments;
@@ -127,25 +129,27 @@ Moment run_to_close(int rows, int columns, const std::vector<Step>& steps, bool 
 
 TEST(ConsoleStatusBox, RewritesOnlyWhatChangesTheScreen) {
     // Repeated counts write nothing, whatever came before; a new colour, or a
-    // text that wraps or scrolls on a console too small for the box, writes.
-    const std::vector<Step> steps = {
+    // text that wraps past the console's last column, writes.
+    const std::vector<Step> changes = {
         {1, 5},  {1, 5},  {1, 5},         {1, 6},  {1, 6},       {2, 0},  {2, 0},  {1, 1234},
         {1, 12}, {1, 12}, {1, 12, "+rn"}, {1, 12}, {1, 12, "-"}, {-1, 0}, {-1, 0},
     };
+    // Fourteen characters from column 36: past column 48.
+    const std::vector<Step> wrapping = {{-12345, 12345}, {-12345, 12345}, {-12345, 12346}};
     struct Case {
         const char* what;
         int rows, columns;
+        std::vector<Step> steps;
         std::vector<bool> writes;  // whether each step writes (as every call would) or not at all
     };
     const std::vector<bool> box = {1, 0, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0};
-    const std::vector<bool> always(steps.size(), true);
     const std::vector<Case> cases = {
-        {"80 x 25: in the box", 25, 80, box},
-        {"too small, wide enough: row 1 from column 2", 24, 80, box},
-        {"too small, narrow: the text wraps on every call", 24, 10, always},
-        {"one row: the text wraps and scrolls on every call", 1, 8, always},
+        {"80 x 25", 25, 80, changes, box},
+        {"48 columns, the texts fit", 25, 48, changes, box},
+        {"48 columns, the text wraps on every call", 25, 48, wrapping, {1, 1, 1}},
     };
     for (const Case& t : cases) {
+        const std::vector<Step>& steps = t.steps;
         const std::vector<Moment> got = run_steps(t.rows, t.columns, steps, false);
         const std::vector<Moment> every = run_steps(t.rows, t.columns, steps, true);
         ASSERT_EQ(got.size(), steps.size());
@@ -176,11 +180,8 @@ TEST(ConsoleStatusBox, ThrottledRefreshesEndOnTheScreenOfEveryRefresh) {
         int rows, columns;
     };
     const Console consoles[] = {
-        {"80 x 25: in the box", 25, 80},
-        {"too small, wide enough: row 1 from column 2, and it stays", 24, 80},
-        {"the text ends at the row's end", 24, 14},
-        {"too small, narrow: the text wraps", 24, 10},
-        {"one row: the text wraps and scrolls", 1, 8},
+        {"80 x 25", 25, 80},
+        {"48 columns", 25, 48},
     };
     const std::uint64_t clocks[] = {0, 1, 7, 50};  // ms between refreshes
     for (const Console& t : consoles) {
@@ -196,8 +197,10 @@ TEST(ConsoleStatusBox, ThrottledRefreshesEndOnTheScreenOfEveryRefresh) {
             EXPECT_EQ(got.console_column, every.console_column) << what;
             EXPECT_LE(got.writes, every.writes) << what;
             // The cursor follows every refresh, written or not.
-            const std::vector<Moment> steps_got = run_steps(t.rows, t.columns, steps, false, ms);
-            const std::vector<Moment> steps_every = run_steps(t.rows, t.columns, steps, true, ms);
+            const std::vector<Moment> steps_got =
+                run_steps(t.rows, t.columns, steps, false, ms, false);
+            const std::vector<Moment> steps_every =
+                run_steps(t.rows, t.columns, steps, true, ms, false);
             for (std::size_t i = 0; i < steps.size(); ++i) {
                 EXPECT_EQ(steps_got[i].row, steps_every[i].row) << what << ", step " << i;
                 EXPECT_EQ(steps_got[i].column, steps_every[i].column) << what << ", step " << i;
@@ -209,8 +212,7 @@ TEST(ConsoleStatusBox, ThrottledRefreshesEndOnTheScreenOfEveryRefresh) {
 }
 
 TEST(ConsoleStatusBox, WritesTheFirstCountsThenEveryFiftyMilliseconds) {
-    // On a console too small for the box the text stays at row 1: it shows
-    // what each write left. Line counts 0 to 259 of page 1, one a refresh.
+    // Line counts 0 to 259 of page 1, one a refresh.
     struct Case {
         std::uint64_t ms_per_refresh;
         int every;  // refreshes between writes; 0: only the first
@@ -220,28 +222,28 @@ TEST(ConsoleStatusBox, WritesTheFirstCountsThenEveryFiftyMilliseconds) {
         TempFolder dir;
         const TestClock clock(5);
         const config::SessionContext session = session_in(dir);
-        console::Console c = open_screen(24, 80, 10, 1);
+        console::Console c = open_screen(25, 80, 10, 1);
         console::open_status_box(c, session);
         for (int line = 0; line < 260; ++line) {
-            const long before = platform::memory_console_write_count();
+            const long before = console_writes();
             console::show_progress(c, 1, static_cast<std::int16_t>(line));
             const bool due = line == 0 || (t.every != 0 && line % t.every == 0);
-            EXPECT_EQ(platform::memory_console_write_count() - before, due ? 1 : 0)
+            EXPECT_EQ(console_writes() - before, due ? 1 : 0)
                 << t.ms_per_refresh << " ms, line " << line;
             if (due) {
-                EXPECT_EQ(text(1, 2, 11),
+                EXPECT_EQ(text(24, 36, 11),
                           console::progress_text(1, static_cast<std::int16_t>(line)));
             }
             clock.advance(t.ms_per_refresh);
         }
-        const long before = platform::memory_console_write_count();
+        const long before = console_writes();
         console::close_status_box(c, session);
         const bool last_written = t.every != 0 && 259 % t.every == 0;
-        EXPECT_EQ(platform::memory_console_write_count() - before, last_written ? 0 : 1)
+        // The last counts, when they waited, and the three rows given back.
+        EXPECT_EQ(console_writes() - before, (last_written ? 0 : 1) + 3)
             << t.ms_per_refresh << " ms";
-        EXPECT_EQ(text(1, 2, 11), "    1 / 259") << t.ms_per_refresh << " ms";
-        EXPECT_EQ(console::console_cursor_row(c), 1);
-        EXPECT_EQ(console::console_cursor_column(c), 13);
+        EXPECT_EQ(console::console_cursor_row(c), 10);
+        EXPECT_EQ(console::console_cursor_column(c), 1);
     }
 }
 
@@ -263,9 +265,9 @@ TEST(ConsoleStatusBox, ReadsTheClockLessOnlyWhileItStandsStill) {
     clock.advance(50);
     int written_at = -1;
     for (int line = 800; line < 816 && written_at < 0; ++line) {
-        const long before = platform::memory_console_write_count();
+        const long before = console_writes();
         console::show_progress(c, 1, static_cast<std::int16_t>(line));
-        if (platform::memory_console_write_count() != before) written_at = line;
+        if (console_writes() != before) written_at = line;
     }
     ASSERT_GE(written_at, 800) << "no write within 16 lines of the clock's move";
     EXPECT_EQ(text(24, 36, 11), console::progress_text(1, static_cast<std::int16_t>(written_at)));
@@ -321,8 +323,8 @@ TEST(ConsoleStatusBox, OpenShowCloseLeavesTheScreenAsItWas) {
     EXPECT_EQ(attributes(24, 36, 11), std::vector<std::uint16_t>(11, 0x0F));
     EXPECT_EQ(attributes(24, 47, 1)[0], 0x70);
     // The cursor stays in memory: the console saw one cell run and nothing else.
-    EXPECT_EQ(platform::console_info().cursor_row, 9);
-    EXPECT_EQ(platform::console_info().cursor_column, 0);
+    EXPECT_EQ(screen_info().cursor_row, 9);
+    EXPECT_EQ(screen_info().cursor_column, 0);
 
     clock.advance(50);
     console::show_progress(c, 3, 12345);  // 13 characters: the last one over the frame
@@ -335,24 +337,83 @@ TEST(ConsoleStatusBox, OpenShowCloseLeavesTheScreenAsItWas) {
     EXPECT_TRUE(same_cells(whole_screen(), before));
     EXPECT_EQ(console::console_cursor_row(c), 10);
     EXPECT_EQ(console::console_cursor_column(c), 1);
-    EXPECT_EQ(platform::console_info().cursor_row, 9);
-    EXPECT_EQ(platform::console_info().cursor_column, 0);
+    EXPECT_EQ(screen_info().cursor_row, 9);
+    EXPECT_EQ(screen_info().cursor_column, 0);
     EXPECT_EQ(c.window.open_count, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
 }
 
-TEST(ConsoleStatusBox, ConsoleTooSmallDrawsNoFrame) {
+// A console too small for the box, or one whose region cannot be read,
+// keeps every cell and the cursor: nothing of the box is written, and there
+// is no notice and no wait.
+TEST(ConsoleStatusBox, WhereTheBoxCannotBeShownNothingIsWritten) {
+    using platform::seam::Call;
+    struct Case {
+        const char* what;
+        int rows, columns;
+        platform::seam::Fault fault;
+    };
+    const Case cases[] = {
+        {"24 rows", 24, 80, {}},
+        {"47 columns", 25, 47, {}},
+        {"one row", 1, 80, {}},
+        {"the region cannot be read", 25, 80, {Call::console_read, 2}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        TempFolder dir;
+        const TestClock clock(100);
+        const config::SessionContext session = session_in(dir);
+        console::Console c = open_screen(t.rows, t.columns, t.rows, 1);
+        paint_screen();
+        const std::vector<platform::Cell> before = whole_screen();
+        platform::seam::set_fault(t.fault);
+        console::open_status_box(c, session);
+        platform::seam::clear_fault();
+        console::show_progress(c, 2, 7);
+        console::show_notice(c, session);
+        console::close_status_box(c, session);
+        console::console_flush(c);
+        EXPECT_EQ(console_writes(), 0);
+        EXPECT_EQ(platform::seam::call_count(Call::console_bell), 0);
+        EXPECT_EQ(platform::monotonic_ms(), 100u) << "no wait";
+        EXPECT_TRUE(same_cells(whole_screen(), before));
+        EXPECT_EQ(screen_info().cursor_row, t.rows - 1);
+        EXPECT_EQ(screen_info().cursor_column, 0);
+        EXPECT_EQ(c.window.open_count, 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
+    }
+}
+
+// The notice of a report that was not printed: it takes the place of the
+// counts in the colour of entry 4, the bell sounds once, and it stands for
+// three seconds of the clock; then the screen comes back as it always does.
+TEST(ConsoleStatusBox, NoticeStandsThreeSecondsInPlaceOfTheCounts) {
     TempFolder dir;
-    const config::SessionContext session = session_in(dir);
-    console::Console c = open_screen(24, 80, 10, 1);
+    const TestClock clock(1000);
+    config::SessionContext session = session_in(dir);
+    session.colours[4] = {14, 4};  // yellow on red, apart from the counts' white on black
+    console::Console c = open_screen(25, 80, 10, 1);
+    paint_screen();
+    const std::vector<platform::Cell> before = whole_screen();
     console::open_status_box(c, session);
-    EXPECT_EQ(text(10, 2, 11), "  PAG / LIN");  // row offset 0 keeps the row
-    EXPECT_EQ(text(23, 34, 15), std::string(15, ' '));
-    console::show_progress(c, 2, 7);
-    EXPECT_EQ(text(1, 2, 11), "    2 /   7");
+    console::show_progress(c, 2, 12345);  // a text over the frame
+    clock.advance(10);
+    console::show_progress(c, 3, 4);  // and one that waits
+    const long long bells = platform::seam::call_count(platform::seam::Call::console_bell);
+
+    console::show_notice(c, session);
+    EXPECT_EQ(text(24, 34, 15), "\xB3  NO IMPR\xD4S  \xB3");
+    EXPECT_EQ(attributes(24, 35, 13), std::vector<std::uint16_t>(13, 0x4E));
+    EXPECT_EQ(attributes(24, 34, 1)[0], 0x70);
+    EXPECT_EQ(platform::seam::call_count(platform::seam::Call::console_bell) - bells, 1);
+    EXPECT_GE(platform::monotonic_ms(), 1010u + 3000u);
+    EXPECT_LE(platform::monotonic_ms(), 1010u + 3000u + 50u);
+    EXPECT_EQ(c.colours.colour_index, 0);
+
     console::close_status_box(c, session);
-    EXPECT_EQ(c.window.open_count, 0);
+    EXPECT_TRUE(same_cells(whole_screen(), before));
+    EXPECT_EQ(screen_info().cursor_row, 9);
+    EXPECT_EQ(screen_info().cursor_column, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
 }
-
-#endif  // _WIN32

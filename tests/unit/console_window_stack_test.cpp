@@ -1,7 +1,6 @@
 // The window stack in WinPush.tmp: the exact record format, restoring on pop,
 // nesting, refused pushes, and that a damaged or foreign stack is never
 // trusted or touched.
-#ifndef _WIN32
 
 #include <gtest/gtest.h>
 
@@ -22,10 +21,10 @@ std::vector<int> window_of(const console::Console& c) {
     return {c.window.top, c.window.left, c.window.bottom, c.window.right, c.window.open_count};
 }
 
-// Puts one cell on the in-memory console (1-based).
+// Puts one cell on the test console (1-based).
 void put(int row, int column, char16_t ch, std::uint16_t attribute) {
     platform::Cell cell{ch, attribute};
-    platform::console_write_cells(row - 1, column - 1, &cell, 1);
+    platform::console_write_cells(screen_link(), row - 1, column - 1, &cell, 1);
 }
 
 // A record of another program saving the window (2, 2, 3, 4) with cursor (1, 1):
@@ -92,8 +91,8 @@ TEST(ConsoleWindowStack, StatusBoxRecordBytesAndRestore) {
     EXPECT_TRUE(same_cells(whole_screen(), before));
     EXPECT_EQ(console::console_cursor_row(c), 10);
     EXPECT_EQ(console::console_cursor_column(c), 1);
-    EXPECT_EQ(platform::console_info().cursor_row, 9);  // flushed to the console
-    EXPECT_EQ(platform::console_info().cursor_column, 0);
+    EXPECT_EQ(screen_info().cursor_row, 9);  // flushed to the console
+    EXPECT_EQ(screen_info().cursor_column, 0);
     EXPECT_EQ(c.screen.attribute, 0x70);  // the colour of the last restored cell
     EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -140,21 +139,31 @@ TEST(ConsoleWindowStack, NestedPushesUnwindOverAnotherProgramsRecord) {
 }
 
 TEST(ConsoleWindowStack, RefusedPushesTouchNothing) {
+    using platform::seam::Call;
     struct Case {
         int rows, columns, top, left, bottom, right;
+        platform::seam::Fault fault;
     };
     const Case cases[] = {
-        {25, 80, 0, 34, 25, 48},  {25, 80, 23, 0, 25, 48},     {25, 80, 23, 34, 26, 48},
-        {25, 80, 23, 34, 25, 81}, {24, 80, 23, 34, 25, 48},    {25, 80, 25, 34, 23, 48},
-        {25, 80, 23, 48, 25, 34}, {130, 120, 23, 34, 25, 100},  // 100 has no two-digit field
-        {0, 0, 1, 1, 1, 1},
+        {25, 80, 0, 34, 25, 48, {}},
+        {25, 80, 23, 0, 25, 48, {}},
+        {25, 80, 23, 34, 26, 48, {}},
+        {25, 80, 23, 34, 25, 81, {}},
+        {24, 80, 23, 34, 25, 48, {}},
+        {25, 80, 25, 34, 23, 48, {}},
+        {25, 80, 23, 48, 25, 34, {}},
+        {130, 120, 23, 34, 25, 100, {}},  // 100 has no two-digit field
+        {0, 0, 1, 1, 1, 1, {}},
+        {25, 80, 23, 34, 25, 48, {Call::console_read, 3}},  // its last row cannot be read
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(testing::Message() << t.rows << "x" << t.columns << " " << t.top << ","
                                         << t.left << "," << t.bottom << "," << t.right);
         TempFolder dir;
         console::Console c = open_screen(t.rows, t.columns);
-        console::push_window(c, dir.path(), t.top, t.left, t.bottom, t.right);
+        platform::seam::set_fault(t.fault);
+        EXPECT_FALSE(console::push_window(c, dir.path(), t.top, t.left, t.bottom, t.right));
+        platform::seam::clear_fault();
         EXPECT_FALSE(std::filesystem::exists(dir.dir / "WinPush.tmp"));
         EXPECT_EQ(window_of(c), (std::vector<int>{0, 0, 0, 0, 0}));
     }
@@ -373,5 +382,3 @@ TEST(ConsoleWindowStack, DamagedStackIsNeverTrusted) {
         EXPECT_EQ(window_of(c), (std::vector<int>{23, 34, 25, 48, 2}));
     }
 }
-
-#endif  // _WIN32

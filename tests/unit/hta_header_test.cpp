@@ -200,8 +200,6 @@ TEST_F(HtaHeader, ReachesTheFileInLargeBlocks) {
         hta::write_text_line(document, 1, text, 1);
         expected += line + "\r\n";
     }
-    // A full block is written behind: it is in the file once that write is done.
-    ASSERT_TRUE(platform::finish_write(document.writer));
     std::string on_disk = file_bytes();
     EXPECT_GE(on_disk.size(), hta::flush_block);
     EXPECT_EQ(on_disk + std::string(hta::buffered_bytes(document)), expected);

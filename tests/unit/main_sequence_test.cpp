@@ -179,17 +179,6 @@ void write_long_report(hta::HtaDocument& document) {
         hta::document_write(document, "Linia de l'informe 0123456789\r\n");
 }
 
-// A helper thread writes the document's blocks behind while this lives (as in
-// the program), and none after: the faults below then reach the seam from the
-// helper. The document's writer makes no other seam call while a block is in
-// flight, so the seam is never used by both at once.
-struct WriteHelpers {
-    explicit WriteHelpers(bool on) { platform::seam::use_write_helpers(on); }
-    ~WriteHelpers() { platform::seam::use_write_helpers(false); }
-    WriteHelpers(const WriteHelpers&) = delete;
-    WriteHelpers& operator=(const WriteHelpers&) = delete;
-};
-
 // Writes the long report into a fresh document at the fixture's path with a
 // fault (and a second one, when given) planned from its opening on, and
 // closes it; the document's writes.
@@ -211,76 +200,68 @@ long long write_with_fault(HandoffRun& run, const Fault& fault, bool read_error 
 }
 
 TEST_F(HandoffRun, AWriteThatFailsOnceIsWrittenAgainWholeAndInPlace) {
-    for (bool helpers : {false, true}) {
-        SCOPED_TRACE(helpers ? "written behind" : "written at once");
-        const WriteHelpers written_behind(helpers);
-        options.show_document = true;
-        const long long writes = write_with_fault(*this, Fault{});
-        const std::string whole = zaltest::without_time_stamp(file_bytes());
-        ASSERT_GT(whole.size(), 4 * hta::flush_block);
-        ASSERT_GE(writes, 5);
-        const Fault faults[] = {
-            {Call::write, 1, false, Failure::fail},
-            {Call::write, 1, false, Failure::short_io},
-            {Call::write, 3, false, Failure::short_io},
-            {Call::write, writes, false, Failure::short_io},  // the last block, with the footer
-        };
-        for (const Fault& fault : faults) {
-            SCOPED_TRACE("write " + std::to_string(fault.at) +
-                         (fault.failure == Failure::short_io ? " short" : " fails"));
-            write_with_fault(*this, fault);
-            const std::string got = zaltest::without_time_stamp(file_bytes());
-            EXPECT_TRUE(got == whole) << got.size() << " bytes, want the " << whole.size()
-                                      << " of the fault-free document";
-            EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
-        }
+    options.show_document = true;
+    const long long writes = write_with_fault(*this, Fault{});
+    const std::string whole = zaltest::without_time_stamp(file_bytes());
+    ASSERT_GT(whole.size(), 4 * hta::flush_block);
+    ASSERT_GE(writes, 5);
+    const Fault faults[] = {
+        {Call::write, 1, false, Failure::fail},
+        {Call::write, 1, false, Failure::short_io},
+        {Call::write, 3, false, Failure::short_io},
+        {Call::write, writes, false, Failure::short_io},  // the last block, with the footer
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE("write " + std::to_string(fault.at) +
+                     (fault.failure == Failure::short_io ? " short" : " fails"));
+        write_with_fault(*this, fault);
+        const std::string got = zaltest::without_time_stamp(file_bytes());
+        EXPECT_TRUE(got == whole) << got.size() << " bytes, want the " << whole.size()
+                                  << " of the fault-free document";
+        EXPECT_EQ(zaltest::recorded_calls(log), handed(document.path));
     }
 }
 
 // A damaged document would print itself cut: it is deleted, never handed
 // off, and takes no write after the one that failed twice.
 TEST_F(HandoffRun, ADamagedDocumentIsDeletedAndNeverHandedOff) {
-    for (bool helpers : {false, true}) {
-        SCOPED_TRACE(helpers ? "written behind" : "written at once");
-        const WriteHelpers written_behind(helpers);
-        options.show_document = true;
-        const long long writes = write_with_fault(*this, Fault{});
-        struct Case {
-            const char* name;
-            Fault fault;
-            bool read_error;
-            long long writes;  // the document's writes, -1: not checked
-            Fault second;
-        };
-        const Case cases[] = {
-            {"the first write fails twice", {Call::write, 1, true, Failure::fail}, false, 2, {}},
-            {"a middle write falls short twice",
-             {Call::write, 3, true, Failure::short_io},
-             false,
-             4,
-             {}},
-            {"the last write fails twice",
-             {Call::write, writes, true, Failure::fail},
-             false,
-             writes + 1,
-             {}},
-            {"the print file could not be read to its end", {}, true, -1, {}},
-            // The retry cannot go back to where the block starts: writing there
-            // anyway would leave a hole or a doubled piece.
-            {"a write falls short and the seek back fails",
-             {Call::write, 3, false, Failure::short_io},
-             false,
-             3,
-             {Call::seek, 1, false, Failure::fail}},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            const long long seen = write_with_fault(*this, c.fault, c.read_error, c.second);
-            EXPECT_FALSE(fs::exists(folder.dir / "AB12CD34.hta"));
-            EXPECT_EQ(zaltest::recorded_calls(log), std::vector<std::vector<std::string>>{});
-            if (c.writes >= 0) {
-                EXPECT_EQ(seen, c.writes);
-            }
+    options.show_document = true;
+    const long long writes = write_with_fault(*this, Fault{});
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool read_error;
+        long long writes;  // the document's writes, -1: not checked
+        Fault second;
+    };
+    const Case cases[] = {
+        {"the first write fails twice", {Call::write, 1, true, Failure::fail}, false, 2, {}},
+        {"a middle write falls short twice",
+         {Call::write, 3, true, Failure::short_io},
+         false,
+         4,
+         {}},
+        {"the last write fails twice",
+         {Call::write, writes, true, Failure::fail},
+         false,
+         writes + 1,
+         {}},
+        {"the print file could not be read to its end", {}, true, -1, {}},
+        // The retry cannot go back to where the block starts: writing there
+        // anyway would leave a hole or a doubled piece.
+        {"a write falls short and the seek back fails",
+         {Call::write, 3, false, Failure::short_io},
+         false,
+         3,
+         {Call::seek, 1, false, Failure::fail}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long seen = write_with_fault(*this, c.fault, c.read_error, c.second);
+        EXPECT_FALSE(fs::exists(folder.dir / "AB12CD34.hta"));
+        EXPECT_EQ(zaltest::recorded_calls(log), std::vector<std::vector<std::string>>{});
+        if (c.writes >= 0) {
+            EXPECT_EQ(seen, c.writes);
         }
     }
 }

@@ -222,9 +222,11 @@ TEST(PlatformNoFile, DevicesAreNotOpened) {
         EXPECT_EQ(f, no_file) << device;
         platform::close_file(f);
     }
-    platform::FileHandle f = platform::create_shared_write("NUL");
-    EXPECT_EQ(f, no_file);
-    platform::close_file(f);
+    for (platform::FileHandle f :
+         {platform::open_read_write("NUL"), platform::open_existing_read_write("CON")}) {
+        EXPECT_EQ(f, no_file);
+        platform::close_file(f);
+    }
 }
 #endif
 
@@ -380,12 +382,25 @@ TEST(PlatformClocks, UtcAgreesWithTheLibraryClockAndLocalTimeIsInRange) {
 
 // ---- OEM code page -------------------------------------------------------
 
+// The conversions as a caller sees them: the bytes or units, or none.
+std::u16string wide(const std::string& text) {
+    std::u16string out;
+    EXPECT_TRUE(platform::oem_to_utf16(text, out));
+    return out;
+}
+
+std::string oem(const std::u16string& text) {
+    std::string out;
+    EXPECT_TRUE(platform::utf16_to_oem(text, out));
+    return out;
+}
+
 TEST(PlatformOemCodePage, RoundTripsEveryByte) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    std::u16string wide = platform::oem_to_utf16(all);
-    ASSERT_EQ(wide.size(), 256u) << "one unit per byte, NUL included";
-    EXPECT_EQ(platform::utf16_to_oem(wide), all);
+    const std::u16string units = wide(all);
+    ASSERT_EQ(units.size(), 256u) << "one unit per byte, NUL included";
+    EXPECT_EQ(oem(units), all);
 }
 
 TEST(PlatformOemCodePage, IsTheSuitesCodePage) {
@@ -396,79 +411,13 @@ TEST(PlatformOemCodePage, IsTheSuitesCodePage) {
 #else
     const char16_t d5 = 0x20AC;
 #endif
-    EXPECT_EQ(platform::oem_to_utf16("\xD5"), std::u16string(1, d5));
-    EXPECT_EQ(platform::oem_to_utf16("A\x82\xC4\xDA"), u"A\u00E9\u2500\u250C");
-    EXPECT_EQ(platform::utf16_to_oem(u"A\u00E9\u2500\u250C"), "A\x82\xC4\xDA");
+    EXPECT_EQ(wide("\xD5"), std::u16string(1, d5));
+    EXPECT_EQ(wide("A\x82\xC4\xDA"), u"A\u00E9\u2500\u250C");
+    EXPECT_EQ(oem(u"A\u00E9\u2500\u250C"), "A\x82\xC4\xDA");
     // Characters outside the code page become "?", never a look-alike.
-    EXPECT_EQ(platform::utf16_to_oem(u"\u0100x\u4E2D\u0141"), "?x??");
-    EXPECT_EQ(platform::oem_to_utf16(""), u"");
-    EXPECT_EQ(platform::utf16_to_oem(u""), "");
-}
-
-// ---- Writing behind ----------------------------------------------------------
-
-// Whether writing behind gets a helper thread: a POSIX test build starts one
-// only when asked (and both ways are tried); Windows always does.
-std::vector<bool> helper_choices() {
-#ifdef _WIN32
-    return {true};
-#else
-    return {false, true};
-#endif
-}
-
-void use_write_helpers(bool on) {
-#ifndef _WIN32
-    platform::seam::use_write_helpers(on);
-#else
-    (void)on;
-#endif
-}
-
-// The caller fills one block while the other is written: each lands whole,
-// in order, at the file position. A write that fails is reported by
-// finish_write, also when the helper was stopped while it was in flight;
-// after the stop writes are made at once.
-TEST(PlatformWriteBehind, BlocksLandWholeInOrderAndFailuresAreReported) {
-    for (bool helpers : helper_choices()) {
-        SCOPED_TRACE(helpers ? "a helper thread" : "writes made at once");
-        use_write_helpers(helpers);
-        zaltest::TempFolder scratch{"zalprint-write-behind"};
-        const std::string path = scratch.suite_path("doc.bin");
-        const platform::FileHandle file = platform::create_shared_write(path);
-        const platform::FileHandle read_only = platform::open_shared_read(path);
-        ASSERT_NE(file, no_file);
-        ASSERT_NE(read_only, no_file);
-
-        platform::WriteBehind writer;
-        platform::start_write_behind(writer);
-        EXPECT_EQ(writer.helper != nullptr, helpers);
-        EXPECT_TRUE(platform::finish_write(writer)) << "nothing in flight";
-        std::string blocks[2], expected;
-        for (int i = 0; i < 6; ++i) {
-            std::string& block = blocks[i % 2];
-            block.assign(300 * 1024 + static_cast<std::size_t>(i), static_cast<char>('a' + i));
-            EXPECT_TRUE(platform::finish_write(writer));
-            platform::begin_write(writer, file, block.data(), block.size());
-            expected += block;
-        }
-        EXPECT_TRUE(platform::finish_write(writer));
-
-        platform::begin_write(writer, read_only, "xyz", 3);
-        EXPECT_FALSE(platform::finish_write(writer));
-        platform::begin_write(writer, read_only, "xyz", 3);
-        platform::stop_write_behind(writer);
-        EXPECT_EQ(writer.helper, nullptr);
-        EXPECT_FALSE(platform::finish_write(writer)) << "the stop keeps the outcome";
-        platform::start_write_behind(writer);
-        EXPECT_EQ(writer.helper, nullptr) << "started once";
-        platform::begin_write(writer, file, "end", 3);
-        EXPECT_TRUE(platform::finish_write(writer));
-        platform::close_file(read_only);
-        platform::close_file(file);
-        EXPECT_TRUE(zaltest::read_bytes(scratch.dir / "doc.bin") == expected + "end");
-    }
-    use_write_helpers(false);
+    EXPECT_EQ(oem(u"\u0100x\u4E2D\u0141"), "?x??");
+    EXPECT_EQ(wide(""), u"");
+    EXPECT_EQ(oem(u""), "");
 }
 
 // ---- Processes -------------------------------------------------------------
@@ -491,6 +440,51 @@ TEST(PlatformProcesses, ExitCodesLongCommandLinesAndMissingPrograms) {
 #endif
     EXPECT_EQ(platform::run_process("zalprint_no_such_program_anywhere"), 0);
     EXPECT_EQ(platform::run_process(""), 0);
+}
+
+// A recorded program is not started: its command line is kept, and it ends
+// at once with exit code 0.
+TEST(PlatformProcesses, RecordedProgramsAreNotStarted) {
+#ifdef _WIN32
+    const std::string exits_7 = "cmd /c exit 7";
+#else
+    const std::string exits_7 = "sh -c \"exit 7\"";
+#endif
+    std::vector<std::string> log;
+    platform::seam::record_processes(&log);
+    EXPECT_EQ(platform::run_process(exits_7), 0);
+    EXPECT_EQ(platform::run_process("RERADA C:\\x.hta"), 0);
+    platform::seam::record_processes(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{exits_7, "RERADA C:\\x.hta"}));
+    EXPECT_EQ(platform::run_process(exits_7), 7) << "started again";
+}
+
+// ---- The test builds' clocks -----------------------------------------------------
+
+TEST(PlatformClocks, TestClocksMoveOnlyWhenTheTestsSay) {
+    platform::seam::set_clock(1000);
+    EXPECT_EQ(platform::monotonic_ms(), 1000u);
+    platform::seam::advance_clock(250);
+    platform::sleep_ms(3000);  // waits no real time
+    EXPECT_EQ(platform::monotonic_ms(), 4250u);
+    EXPECT_EQ(platform::seam::clock_reads(), 2);
+
+    platform::seam::set_wall_clock({{9, 0, 0, 0}, {9, 0, 1, 5}}, {2024, 2, 29, 23, 59, 58});
+    EXPECT_EQ(platform::local_time_of_day().second, 0);
+    const platform::LocalTimeOfDay later = platform::local_time_of_day();
+    EXPECT_EQ(later.second, 1);
+    EXPECT_EQ(later.millisecond, 5);
+    EXPECT_EQ(platform::local_time_of_day().second, 1) << "the last reading stays";
+    EXPECT_EQ(platform::seam::wall_clock_reads(), 3);
+    const platform::UtcDateTime utc = platform::utc_now();
+    EXPECT_EQ(utc.year * 10000 + utc.month * 100 + utc.day, 20240229);
+    EXPECT_EQ(utc.hour * 10000 + utc.minute * 100 + utc.second, 235958);
+
+    platform::seam::use_real_clock();
+    const std::uint64_t before = platform::monotonic_ms();
+    platform::sleep_ms(100);
+    EXPECT_GE(platform::monotonic_ms() - before, 80u) << "a real sleep (the clock ticks in 16 ms)";
+    EXPECT_NE(platform::utc_now().year, 2024);
 }
 
 }  // namespace

@@ -34,21 +34,27 @@ struct RunRecords {
     console::Console console;
 };
 
-// Runs the interpreter. Natively the console is 24 rows high, so the status
-// box opens no window: its caption and progress text land at row 1 from
-// column 2 and stay there after the box is closed.
-void interpret(const SuiteFolder& suite, RunRecords& run) {
-#ifndef _WIN32
-    platform::memory_console_reset(24, 80);
-#endif
-    console::console_open(run.console);
+// Runs the interpreter on a fresh 80 x 25 console, with a fault planned when given.
+void interpret(const SuiteFolder& suite, RunRecords& run, const platform::seam::Fault& fault = {}) {
+    run.console = zaltest::open_screen();
+    platform::seam::set_fault(fault);
     printfile::interpret_print_file(suite.session, suite.options, run.document, run.console);
+    platform::seam::clear_fault();
 }
 
-#ifndef _WIN32
-// The 11 cells that the caption and the progress text share.
-std::string status_text() { return zaltest::text(1, 2, 11); }
-#endif
+// What the status box's interior row showed when the run ended, from its
+// column 36 on. The box is restored at the end of a run, so the run is made
+// twice: the second time every console write from the first of the box's
+// restore on (its last three) fails, and the box stays on the screen.
+std::string last_status(const SuiteFolder& suite, int length = 11) {
+    const zaltest::TestClock clock;  // standing still; a notice waits no real time
+    RunRecords first;
+    interpret(suite, first);
+    RunRecords second;
+    interpret(suite, second,
+              {platform::seam::Call::console_write, zaltest::console_writes() - 2, true});
+    return zaltest::text(24, 36, length);
+}
 
 TEST(PrintfileInterpreter, SendSwitchFollowsTheMailOptions) {
     // A: page 1; B, the second PAGE and C lie in a section with a destination;
@@ -120,9 +126,8 @@ TEST(PrintfileInterpreter, LfOnlyPrintFileIsOneDeviceLine) {
     EXPECT_EQ(run.document.lines_in_page, 0);
 }
 
-#ifndef _WIN32
 TEST(PrintfileInterpreter, ProgressFollowsEveryHandledLineAndOnlyThose) {
-    const std::string caption = "  PAG / LIN";
+    const std::string caption = std::string(11, ' ');  // no progress text under the caption
     struct Case {
         const char* name;
         const char* print_file;  // nullptr: there is none
@@ -135,9 +140,10 @@ TEST(PrintfileInterpreter, ProgressFollowsEveryHandledLineAndOnlyThose) {
         {"SEND lines only", "SEND A\r\nSEND\r\nsend,x\r\n", 1, caption},
         {"skipped section only", "SEND A\r\nDEVICE P\r\nPAGE\r\n1,A,1\r\n", 1, caption},
         {"a line of blanks", "   \r\n", 0, "    0 /   0"},
-        {"text before any DEVICE", "PAGE\r\n1,A,3\r\n", 0, "    1 /   3"},
-        {"last update after the skipped section", "PAGE\r\n1,A,1\r\nSEND A\r\n1,B,1\r\n", 1,
-         "    1 /   1"},
+        // A page asked for and no document to print it: the notice stands last.
+        {"text before any DEVICE", "PAGE\r\n1,A,3\r\n", 0, " NO IMPR\xD4S "},
+        {"last update after the skipped section",
+         "DEVICE P\r\nPAGE\r\n1,A,1\r\nSEND A\r\n1,B,1\r\n", 1, "    1 /   1"},
         {"second DEVICE ignored, still an update",
          "DEVICE P\r\nPAGE\r\n1,A,2\r\nPAGE\r\n1,B,1\r\nDEVICE P\r\n", 0, "    2 /   1"},
     };
@@ -145,28 +151,20 @@ TEST(PrintfileInterpreter, ProgressFollowsEveryHandledLineAndOnlyThose) {
         SuiteFolder suite;
         suite.options.by_mail = c.by_mail;
         if (c.print_file) suite.write_print_file(c.print_file);
-        RunRecords run;
-        interpret(suite, run);
-        EXPECT_EQ(status_text(), c.shown) << c.name;
+        EXPECT_EQ(last_status(suite), c.shown) << c.name;
     }
 }
 
 TEST(PrintfileInterpreter, FrozenClockLeavesTheTextOfEveryRefresh) {
-    // With the clock standing still only the first refresh is due; what stays
-    // on a console too small for the box is still what every refresh would
-    // leave: the shorter text of page 2 over the tail of line 1,200 of page 1.
+    // With the clock standing still only the first refresh is due; what the
+    // box shows at the end is still what every refresh would leave: the
+    // shorter text of page 2 over the tail of line 1,200 of page 1.
     std::string print_file = "DEVICE P\r\nPAGE\r\n";
     for (int line = 0; line < 1200; ++line) print_file += "1,A,1\r\n*B\r\n";
     print_file += "PAGE\r\n1,B,3\r\n";
     SuiteFolder suite;
     suite.write_print_file(print_file);
-    const zaltest::TestClock clock;
-    RunRecords run;
-    interpret(suite, run);
-    EXPECT_EQ(zaltest::text(1, 2, 12), "    2 /   30");
-    EXPECT_EQ(run.console.screen.cursor_row, 1);
-    EXPECT_EQ(run.console.screen.cursor_column, 13);
+    EXPECT_EQ(last_status(suite, 12), "    2 /   30");  // on a clock that stands still
 }
-#endif
 
 }  // namespace

@@ -1,14 +1,15 @@
-// Every fault survived: whole runs of the program on realistic suite folders,
-// with the N-th call of each file, directory and process primitive failing in
-// turn (once, and from then on as a full disk would), for every call a run
-// reaches. After each run: the run returned 0, no file is left open, the
-// caller's screen, cursor and console modes are as before, the other
-// program's record in WinPush.tmp is there byte for byte, nothing but the
-// run's own files was written, every document left behind or handed off is
-// the fault-free run's byte for byte (time stamp aside), and a whole document
-// is handed off exactly once.
-#ifndef _WIN32
-
+// Every fault survived: whole runs of the program on realistic suite folders
+// on real files, with the N-th call of each kind of system call (files,
+// folders, programs, conversions, the console) failing in turn (once, and
+// from then on as a full disk or a lost console would), for every call a run
+// reaches; on both backends, the Windows one under wine on a real console.
+// After each run: the run returned 0, no file is left open, the caller's
+// screen, cursor and console modes are as before, the other program's record
+// in WinPush.tmp is there byte for byte, nothing but the run's own files was
+// written, every document left behind or handed off is the fault-free run's
+// byte for byte (time stamp aside), a whole document is handed off exactly
+// once, and the person at the console is told when, and only when, a report
+// asked for was not printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +78,7 @@ struct Suite {
             zaltest::write_bytes(temp() / name,
                                  zaltest::read_bytes(zaltest::example_suite_dir() / name));
         zaltest::write_bytes(temp() / "ZalPrint.ini",
-                             "[Opcions]\r\nMostrar=S\r\nDirectori=" + docs().string() +
+                             "[Opcions]\r\nMostrar=S\r\nDirectori=" + zaltest::suite_path(docs()) +
                                  "\r\nKeywords=Factura 2024/0153\r\n");
         zaltest::write_bytes(temp() / "T01" / "ZALPRINT.INI",
                              "[Entrada]\r\nPerCorreu=1\r\nPrtTambe=1\r\n");
@@ -89,10 +90,10 @@ struct Suite {
 // The caller's screen: 25 x 80 cells of characters and colours, the cursor at
 // row 10, column 1, and console modes of its own.
 void paint_caller_console() {
-    platform::memory_console_reset(25, 80);
+    platform::console_reset(25, 80);
     zaltest::paint_screen();
-    platform::console_set_cursor(9, 0);
-    platform::console_set_modes({0x1F7, 0x1});
+    zaltest::set_screen_cursor(9, 0);
+    zaltest::set_screen_modes(0x1F7, 0x1);
 }
 
 // What one run left behind.
@@ -105,13 +106,16 @@ struct Outcome {
     platform::ConsoleInfo cursor;
     platform::ConsoleModes modes;
     std::vector<std::string> started;  // command lines of the programs started
+    std::uint64_t held_ms = 0;         // how far the run moved the test clock: its waits
 };
 
-// Runs the whole program once on a fresh suite folder with the fault planned.
+// Runs the whole program once on a fresh suite folder with the fault planned,
+// on the test clock, which only the run's waits move.
 Outcome run_once(const Suite& suite, const Fault& fault) {
     suite.make();
     paint_caller_console();
     Outcome out;
+    const zaltest::TestClock clock(1000);
     platform::seam::record_processes(&out.started);
     platform::seam::set_fault(fault);
     out.exit_code = mainseq::run_main();
@@ -119,12 +123,13 @@ Outcome run_once(const Suite& suite, const Fault& fault) {
         out.counts[k] = platform::seam::call_count(static_cast<Call>(k));
     platform::seam::clear_fault();
     platform::seam::record_processes(nullptr);
+    out.held_ms = platform::monotonic_ms() - 1000;
     out.fault_paths = platform::seam::fault_paths();
     out.open_paths = platform::seam::open_paths();
     out.files = zaltest::file_tree(suite.root.dir);
     out.screen = zaltest::whole_screen();
-    out.cursor = platform::console_info();
-    out.modes = platform::console_modes();
+    out.cursor = zaltest::screen_info();
+    out.modes = zaltest::screen_modes();
     return out;
 }
 
@@ -141,24 +146,48 @@ bool ends_with(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The documents a run handed to RERADA, as paths relative to the suite's root.
+// A path with "/" for every separator and no separator twice in a row.
+std::string tidy(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '\\') c = '/';
+        if (c != '/' || out.empty() || out.back() != '/') out += c;
+    }
+    return out;
+}
+
+// The documents a run handed to RERADA, as paths relative to the suite's root
+// in the form of file_tree.
 std::vector<std::string> handed_off(const Outcome& run, const Suite& suite) {
     const std::string marker = " /C RERADA ";
-    const std::string root = suite.root.dir.string() + "/";
+    const std::string root = tidy(suite.root.dir.string() + "/");
     std::vector<std::string> found;
     for (const std::string& command : run.started) {
         const std::size_t at = command.find(marker);
         if (at == std::string::npos) continue;
-        std::string path = command.substr(at + marker.size());
-        std::string tidy;
-        for (char c : path) {
-            if (c == '\\') c = '/';
-            if (c != '/' || tidy.empty() || tidy.back() != '/') tidy += c;
-        }
-        path = tidy;
-        found.push_back(path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path);
+        std::string path = tidy(command.substr(at + marker.size()));
+        if (path.compare(0, root.size(), root) == 0) path = path.substr(root.size());
+        found.push_back(path);
     }
     return found;
+}
+
+// True when two 80 x 25 screens differ at most where the box stands (rows
+// 23-25, columns 34-48) or its longest progress text reaches (to column 50).
+bool only_the_box_differs(const std::vector<platform::Cell>& a,
+                          const std::vector<platform::Cell>& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int row = static_cast<int>(i) / 80, column = static_cast<int>(i) % 80;
+        const bool in_box = row >= 22 && row <= 24 && column >= 33 && column <= 49;
+        if (!in_box && (a[i].ch != b[i].ch || a[i].attribute != b[i].attribute)) return false;
+    }
+    return a.size() == b.size();
+}
+
+// True for the kinds of calls whose failure can keep the box off the screen.
+bool concerns_the_console(Call call) {
+    return call == Call::convert || call == Call::console_info || call == Call::console_read ||
+           call == Call::console_mode || call == Call::console_write;
 }
 
 // The first rule a faulted run broke, empty when it held.
@@ -168,11 +197,19 @@ std::string judge(const Suite& suite, const std::map<std::string, std::string>& 
     const bool from_then_on = fault.from_then_on;
     if (run.exit_code != 0) return "exit code " + std::to_string(run.exit_code);
     if (!run.open_paths.empty()) return "left open: " + run.open_paths.front();
-    if (!zaltest::same_cells(run.screen, caller_screen)) return "the caller's screen changed";
-    if (run.cursor.cursor_row != 9 || run.cursor.cursor_column != 0)
+    // A console that refuses every write, cursor move or mode change from
+    // some point on cannot be given back what the run changed before: then
+    // only the box's own cells may differ, and the cursor or the modes may.
+    const bool writes_lost = from_then_on && fault.call == Call::console_write;
+    const std::string cell = zaltest::screen_difference(run.screen, caller_screen, 80);
+    if (!cell.empty() && !(writes_lost && only_the_box_differs(run.screen, caller_screen)))
+        return "the caller's screen changed at " + cell;
+    if ((run.cursor.cursor_row != 9 || run.cursor.cursor_column != 0) &&
+        !(from_then_on && fault.call == Call::console_cursor))
         return "the cursor was left at row " + std::to_string(run.cursor.cursor_row + 1) +
                ", column " + std::to_string(run.cursor.cursor_column + 1);
-    if (run.modes.input != 0x1F7 || run.modes.output != 0x1)
+    if ((run.modes.input != 0x1F7 || run.modes.output != 0x1) &&
+        !(from_then_on && fault.call == Call::console_mode))
         return "the console modes were not given back";
 
     // Only a file that fails every call from some point on may keep the
@@ -231,11 +268,14 @@ std::string judge(const Suite& suite, const std::map<std::string, std::string>& 
     // document is handed off exactly once.
     const std::vector<std::string> docs = documents(run.files);
     if (docs.size() > 1) return "more than one document";
-    bool hit_document = false, hit_print_file = false, hit_options = false;
+    // A conversion that fails may take a setting with it (an environment
+    // value reads as unset), as a fault in an option file may.
+    bool hit_document = false, hit_print_file = false, hit_options = fault.call == Call::convert;
     for (const std::string& path : run.fault_paths) {
-        if (ends_with(path, ".hta") || path.find("/docs") != std::string::npos) hit_document = true;
-        if (ends_with(path, "zalprint.tmp")) hit_print_file = true;
-        if (ends_with(path, ".ini") || ends_with(path, ".INI")) hit_options = true;
+        const std::string name = tidy(path);
+        if (ends_with(name, ".hta") || name.find("/docs") != std::string::npos) hit_document = true;
+        if (ends_with(name, "zalprint.tmp")) hit_print_file = true;
+        if (ends_with(name, ".ini") || ends_with(name, ".INI")) hit_options = true;
     }
     const std::string& base_document = base.files.at(documents(base.files).front());
     for (const std::string& doc : docs) {
@@ -254,14 +294,32 @@ std::string judge(const Suite& suite, const std::map<std::string, std::string>& 
     for (const std::string& path : handed)
         if (std::find(docs.begin(), docs.end(), path) == docs.end())
             return "handed off a document that is not there: " + path;
-    const bool can_start = fault.call != Call::process;
+    // A program cannot start when starting it fails, or when its command line
+    // cannot be converted; a lost setting may send the run to other folders.
+    const bool can_start = fault.call != Call::process && fault.call != Call::convert;
     if (!docs.empty() && handed.empty() && can_start) return "a whole document was not handed off";
-    if (docs.empty() && !hit_document && !hit_print_file) return "no document";
+    if (docs.empty() && !hit_document && !hit_print_file && !hit_options) return "no document";
     // The mail program runs whatever became of the document.
     if (can_start && !hit_options &&
         std::none_of(run.started.begin(), run.started.end(),
                      [](const std::string& c) { return ends_with(c, "ZIRIDU"); }))
         return "the mail program did not run";
+
+    // The notice: a report was asked for (the print file could be opened: it
+    // has pages) and no whole document is left. It shows while the box is on
+    // the screen, which a fault on the console's side may keep off; it
+    // sounds the bell once and stands for three seconds of the clock.
+    const bool print_file_unopened =
+        hit_print_file && (fault.call == Call::open || fault.call == Call::convert);
+    const bool lost = !print_file_unopened && docs.empty();
+    const long long bells = run.counts[static_cast<int>(Call::console_bell)];
+    const bool notice = bells == 1 && run.held_ms >= 3000;
+    if (!lost && (bells != 0 || run.held_ms != 0))
+        return "a notice for a report that is not lost (" + std::to_string(bells) + " bells, " +
+               std::to_string(run.held_ms) + " ms held)";
+    if (lost && !notice && (bells != 0 || run.held_ms != 0 || !concerns_the_console(fault.call)))
+        return "no notice for a lost report (" + std::to_string(bells) + " bells, " +
+               std::to_string(run.held_ms) + " ms held)";
     return {};
 }
 
@@ -336,5 +394,3 @@ TEST(RunFaults, EveryFaultAtEveryCallIsSurvived) {
 }
 
 }  // namespace
-
-#endif  // _WIN32
