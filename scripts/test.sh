@@ -38,7 +38,7 @@ for preset in "${presets[@]}"; do
     line=$(grep -E 'tests passed|No tests were found' "$logs/$preset" | tail -n 1 || true)
     printf '%-12s %s (%s)\n' "$preset" "${line:-no ctest summary}" "$(cat "$logs/$preset.time")"
     grep -E '^[[:space:]]+[0-9]+ - ' "$logs/$preset" | sed 's/^/             failed: /' || true
-    # The fault sweep's count, from the output of every test of the preset.
+    # The fault sweep's points tried and held, from the output of the preset's tests.
     grep -h -m 1 -E '^fault points tried: ' "build/$preset/Testing/Temporary/LastTest.log" \
         2>/dev/null | sed 's/^/             /' || true
 done

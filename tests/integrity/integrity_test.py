@@ -70,34 +70,6 @@ def ntpath_name(path: str) -> str:
 # ---- full disk ----------------------------------------------------------------------
 
 
-def mount_tmpfs(folder: str, size: str) -> str:
-    """Mounts a tmpfs of size on folder; the error text, empty when it is mounted."""
-    os.makedirs(folder, exist_ok=True)
-    done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder],
-                          capture_output=True, text=True)
-    return "" if done.returncode == 0 else (done.stderr.strip() or f"status {done.returncode}")
-
-
-def unmount(folder: str) -> None:
-    subprocess.run(["umount", folder], capture_output=True)
-
-
-def fill(folder: str) -> None:
-    """Fills a disk to the last byte with one file."""
-    with open(os.path.join(folder, "filler"), "wb", buffering=0) as f:
-        chunk = b"\0" * 4096
-        try:
-            while True:
-                f.write(chunk)
-        except OSError:
-            pass
-        try:
-            while True:
-                f.write(b"\0")
-        except OSError:
-            pass
-
-
 def full_disk(args) -> str:
     """Runs the full-disk cases; the first fault, empty when all held."""
     report = long_report(8000)
@@ -118,13 +90,13 @@ def full_disk(args) -> str:
              ("room for all of it", "4m", False, True)]
     disk = os.path.join(args.work, "disk")
     for name, size, filled, room in cases:
-        problem = mount_tmpfs(disk, size)
+        problem = zaltest.mount_tmpfs(disk, size)
         if problem:
             print(f"skip: cannot mount a tmpfs as the full disk ({problem})")
             raise SystemExit(SKIPPED)
         try:
             if filled:
-                fill(disk)
+                zaltest.fill_disk(disk)
             suite = make_suite(os.path.join(args.work, name.replace(" ", "-")), args.wine, disk,
                                report)
             env = suite.env(comspec=zaltest.suite_path(args.recorder, args.wine))
@@ -146,7 +118,7 @@ def full_disk(args) -> str:
             check(handed == docs, f"{name}: handed off {handed}, want {docs} once")
             print(f"{name} ({size}): one complete document handed off")
         finally:
-            unmount(disk)
+            zaltest.unmount(disk)
     return ""
 
 
@@ -224,7 +196,7 @@ def main() -> int:
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
     if os.path.ismount(os.path.join(args.work, "disk")):  # left by a run that was killed
-        unmount(os.path.join(args.work, "disk"))
+        zaltest.unmount(os.path.join(args.work, "disk"))
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     try:

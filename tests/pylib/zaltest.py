@@ -443,6 +443,40 @@ def run_together(launches: List[Launch], timeout: float, lead: float = 1.5) -> L
     return results
 
 
+# ---- a real full disk ----------------------------------------------------------------
+
+
+def mount_tmpfs(folder: str, size: str) -> str:
+    """Mounts a tmpfs of size (as mount's size= option) on folder, a real
+    disk that fills up; the error text, empty when it is mounted (mounting
+    needs root)."""
+    os.makedirs(folder, exist_ok=True)
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder],
+                          capture_output=True, text=True)
+    return "" if done.returncode == 0 else (done.stderr.strip() or f"status {done.returncode}")
+
+
+def unmount(folder: str) -> None:
+    """Unmounts what mount_tmpfs mounted; harmless when nothing is mounted."""
+    subprocess.run(["umount", folder], capture_output=True)
+
+
+def fill_disk(folder: str) -> None:
+    """Fills the disk under folder to its last byte with one file."""
+    with open(os.path.join(folder, "filler"), "wb", buffering=0) as f:
+        chunk = b"\0" * 4096
+        try:
+            while True:
+                f.write(chunk)
+        except OSError:
+            pass
+        try:
+            while True:
+                f.write(b"\0")
+        except OSError:
+            pass
+
+
 # ---- the suite folder -------------------------------------------------------------
 
 

@@ -220,7 +220,6 @@ int hold(const std::string& folder, const std::string& file, bool until_box) {
 // Ctrl+C goes to every process on the console (this one takes it as handled).
 int sample(const std::string& folder, const std::string& what) {
     const std::string dir = folder + "\\";
-    if (what == "ctrl-c") platform::console_ignore_breaks(console);
     write_whole_file(dir + "sampler.ready", "ready");
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + std::chrono::seconds(120);
@@ -415,8 +414,10 @@ int probe(const std::string& self, const std::string& report_path, const std::st
         }
     }
 
+    const std::uint64_t started = platform::monotonic_ms();
     std::int32_t code = platform::run_process(command);
     report += "exit code " + std::to_string(code) + "\n";
+    report += "the program ran for " + std::to_string(platform::monotonic_ms() - started) + " ms\n";
     if (code != 0) ok = false;
 
     if (!held_file.empty()) ok = finish_helper(dir, "holder", "holder: ", "held ", report) && ok;

@@ -1,6 +1,5 @@
 // Colours by attribute letters with the colour stack, cursor placement in the
 // active window and frames on its border.
-#ifndef _WIN32
 
 #include <gtest/gtest.h>
 
@@ -170,5 +169,3 @@ TEST(ConsoleFrame, NoWindowOpenDrawsNothing) {
     EXPECT_EQ(console::console_cursor_row(c), 7);
     EXPECT_EQ(console::console_cursor_column(c), 7);
 }
-
-#endif  // _WIN32

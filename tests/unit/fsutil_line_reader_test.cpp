@@ -136,7 +136,6 @@ TEST(LineReader, EndStaysEndOnFurtherReads) {
     fsutil::close_line_reader(reader);
 }
 
-#ifndef _WIN32
 // A read error ends the file as its end does, but says so: the lines before
 // it were read, and the file was not read whole.
 TEST(LineReader, TellsAReadErrorFromTheEnd) {
@@ -171,6 +170,5 @@ TEST(LineReader, TellsAReadErrorFromTheEnd) {
         fsutil::close_line_reader(reader);
     }
 }
-#endif
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Closing the document: the footer, and the file closed.
+// Closing the document: the footer, the file closed, and a document that is
+// not whole deleted only when this run made it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,23 @@ TEST_F(HtaClose, WritesExactlyTheFooterAndEveryLineEndsWithCrLf) {
         bool bare_cr = bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n');
         EXPECT_FALSE(bare_lf || bare_cr) << "at byte " << i;
     }
+}
+
+// Another run took the drawn name, and the name drawn again cannot be
+// created: the document is not whole, and the path still names the other
+// run's report, which must stay as it is.
+TEST_F(HtaClose, AnotherRunsReportAtTheDrawnNameIsNeverDeleted) {
+    zaltest::write_bytes(folder.dir / "AB12CD34.hta", "another run's report");
+    // The first creation finds the name taken; the second, of a new name, fails.
+    platform::seam::set_fault({platform::seam::Call::open, 2});
+    hta::open_document(document, session, options);
+    platform::seam::clear_fault();
+    hta::start_page(document);
+    hta::close_document(document);
+    EXPECT_FALSE(hta::document_is_whole(document));
+    EXPECT_EQ(document.path, folder.suite_path("AB12CD34.hta"));
+    EXPECT_EQ(file_bytes(), "another run's report");
+    EXPECT_EQ(zaltest::entry_names(folder.dir), std::set<std::string>{"AB12CD34.hta"});
 }
 
 }  // namespace
