@@ -1,9 +1,9 @@
-#Unit tests(GoogleTest) and end - to - end tests, run by CTest.Natively the
-#system's GoogleTest is used; the Windows build compiles it from the sources
-#that Debian's googletest package installs and runs every test under wine in
-#a wine prefix of its own.
+# Unit tests (GoogleTest) and end-to-end tests, run by CTest. Natively the
+# system's GoogleTest is used; the Windows build compiles it from the sources
+# that Debian's googletest package installs and runs every test under wine in
+# a wine prefix of its own.
 
-if (CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -36,8 +36,9 @@ file(GLOB ZALPRINT_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(zalprint_tests ${ZALPRINT_UNIT_TESTS})
 target_link_libraries(zalprint_tests PRIVATE zalcore_seam ${ZALPRINT_GTEST_MAIN}
                       zalprint_warnings)
-# The test toolkit (tests/support) is included as "support/...".
-target_include_directories(zalprint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# The test toolkit (tests/support) is included as "support/...", the fuzz
+# targets' checks, which the unit tests replay, as "fuzz/...".
+target_include_directories(zalprint_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
 target_compile_definitions(zalprint_tests PRIVATE ZALTEST_RECORDER="$<TARGET_FILE:recorder>")
 add_dependencies(zalprint_tests recorder)
 
@@ -88,7 +89,5 @@ add_test(NAME layers COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)
 # JScript (script), the Windows zip installed and checked as its INSTALL.txt
 # says (install), and a full disk and concurrent runs (integrity).
 foreach(folder e2e badinput browser script install integrity)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
-        add_subdirectory(tests/${folder})
-    endif()
+    add_subdirectory(tests/${folder})
 endforeach()

@@ -22,10 +22,7 @@ void read_run_options(const SessionContext& session, RunOptions& options) {
     } else {
         fsutil::make_directory_path(options.output_dir);
     }
-    if (!options.output_dir.empty()) {
-        char last = options.output_dir.back();
-        if (last != ':' && last != '\\' && last != '/') options.output_dir += '\\';
-    }
+    options.output_dir = text::with_final_separator(options.output_dir, true);
 
     const std::string terminal_file = session.terminal_dir + "ZALPRINT.INI";
     options.by_mail =

@@ -6,11 +6,6 @@
 
 namespace config {
 
-std::string normalise_directory(const std::string& dir) {
-    if (dir.empty() || dir.back() == ':' || dir.back() == '\\') return dir;
-    return dir + "\\";
-}
-
 ColourTable parse_colour_text(const std::string& colour_text) {
     ColourTable table{};
     for (std::size_t e = 0; e < table.size(); ++e) {
@@ -26,14 +21,14 @@ ColourTable parse_colour_text(const std::string& colour_text) {
 
 void load_session_context(SessionContext& session) {
     session.exe_dir = platform::get_env("ZALEXE");
-    session.temp_dir = normalise_directory(platform::get_env("ZALTMP"));
+    session.temp_dir = text::with_final_separator(platform::get_env("ZALTMP"), false);
 
     const std::string session_file = session.temp_dir + "Sessio.ini";
     session.title = " " + read_ini_value(session_file, "Menu", "Titol") + " ";
     session.operator_name = read_ini_value(session_file, "Menu", "Operador");
     session.terminal_dir = read_ini_value(session_file, "Terminal", "Dir");
     if (session.terminal_dir.empty()) session.terminal_dir = platform::get_env("TERM");
-    session.terminal_dir = normalise_directory(session.terminal_dir);
+    session.terminal_dir = text::with_final_separator(session.terminal_dir, false);
     if (session.temp_dir.empty()) session.temp_dir = session.terminal_dir;
 
     const std::string settings_file = session.temp_dir + "VeskTerm.ini";

@@ -3,7 +3,7 @@
 // console only in console_flush; cells go out as one call per row run.
 #include <algorithm>
 
-#include "console/console_internal.h"
+#include "console/console.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -137,11 +137,6 @@ void console_write(Console& console, std::string_view text) {
     s.cursor_dirty = true;
 }
 
-void console_write_blanks(Console& console, int count) {
-    if (count < 1 || !usable(console)) return;
-    console_write(console, std::string(static_cast<std::size_t>(count), ' '));
-}
-
 bool console_read_row(Console& console, int row, int column, int count,
                       std::vector<platform::Cell>& cells) {
     cells.assign(static_cast<std::size_t>(std::max(count, 0)), platform::Cell{});
@@ -174,18 +169,6 @@ void console_put_row(Console& console, int row, int column,
 
 void console_bell(Console& console) {
     if (usable(console)) platform::console_bell(console.screen.link);
-}
-
-char16_t console_read_char(Console& console, int row, int column) {
-    std::vector<platform::Cell> cells;
-    console_read_row(console, row, column, 1, cells);
-    return cells[0].ch;
-}
-
-std::uint16_t console_read_attribute(Console& console, int row, int column) {
-    std::vector<platform::Cell> cells;
-    console_read_row(console, row, column, 1, cells);
-    return cells[0].attribute;
 }
 
 int console_cursor_row(const Console& console) { return console.screen.cursor_row; }

@@ -1,5 +1,5 @@
 // The insides of the file-system helpers that their tests reach: the name
-// generator with its clock, seed and draws, the directories that
+// generator's seed and draws, the directories that
 // make_directory_path tries, and the attribute test of path_exists.
 #pragma once
 
@@ -12,23 +12,17 @@
 
 namespace fsutil {
 
-// make_unique_name with the clock that seeds each attempt given explicitly.
-std::string make_unique_name_with_clock(const std::string& dir, const std::string& prefix,
-                                        const std::string& ext,
-                                        platform::LocalTimeOfDay (*clock)());
 // Creations of create_unique_file that may find their name taken before it
 // gives up: more than a crowd of runs that draw in one clock tick can take
 // from each other, and more than the draws of one seed while the clock stands
 // still (after those the draws go on to other names), so a name held by a
 // folder is passed even then.
 constexpr int taken_name_attempts = 2000;
-// create_unique_file with the clock that seeds each draw and the number of
-// taken names before it gives up given explicitly.
-platform::FileHandle create_unique_file_with_clock(std::string& path, const std::string& dir,
-                                                   const std::string& prefix,
-                                                   const std::string& ext,
-                                                   platform::LocalTimeOfDay (*clock)(),
-                                                   int taken_limit);
+// create_unique_file with the number of taken names before it gives up given
+// explicitly.
+platform::FileHandle create_unique_file_giving_up_after(std::string& path, const std::string& dir,
+                                                        const std::string& prefix,
+                                                        const std::string& ext, int taken_limit);
 // The name that one attempt of make_unique_name forms from a seed.
 std::string unique_name_candidate(const std::string& dir, const std::string& prefix,
                                   const std::string& ext, std::uint32_t seed);

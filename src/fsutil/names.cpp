@@ -9,14 +9,6 @@ namespace fsutil {
 
 namespace {
 
-// The directory part of a name: trimmed, with a backslash unless it already
-// ends in a separator or is empty.
-std::string name_directory(const std::string& dir) {
-    std::string out = text::trim(dir);
-    if (!out.empty() && out.back() != ':' && out.back() != '\\' && out.back() != '/') out += '\\';
-    return out;
-}
-
 // The prefix part: trimmed, at most 3 characters.
 std::string name_prefix(const std::string& prefix) { return text::trim(prefix).substr(0, 3); }
 
@@ -65,7 +57,7 @@ std::string candidate_from_state(const std::string& dir, const std::string& pref
                                  const std::string& ext, std::uint32_t& state) {
     std::string head = name_prefix(prefix);
     std::string extension = name_extension(ext);
-    std::string name = name_directory(dir) + head;
+    std::string name = text::with_final_separator(text::trim(dir), true) + head;
     for (std::size_t i = head.size(); i < 8; ++i) name += random_name_char(state);
     if (!extension.empty()) name += "." + extension;
     return name;
@@ -88,11 +80,11 @@ enum class Verdict { take, draw_again, give_up };
 // is taken; empty when it gives up.
 template <typename Judge>
 std::string name_loop(const std::string& dir, const std::string& prefix, const std::string& ext,
-                      platform::LocalTimeOfDay (*clock)(), Judge judge) {
+                      Judge judge) {
     std::uint32_t state = 0, last_seed = 0;
     int repeats = 0;
     for (bool first = true;; first = false) {
-        platform::LocalTimeOfDay t = clock();
+        const platform::LocalTimeOfDay t = platform::local_time_of_day();
         std::uint32_t seed = seed_from_time(t.hour, t.minute, t.second, t.millisecond);
         if (first || seed != last_seed) {
             repeats = 0;
@@ -110,17 +102,11 @@ std::string name_loop(const std::string& dir, const std::string& prefix, const s
 
 }  // namespace
 
-std::string make_unique_name_with_clock(const std::string& dir, const std::string& prefix,
-                                        const std::string& ext,
-                                        platform::LocalTimeOfDay (*clock)()) {
-    return name_loop(dir, prefix, ext, clock, [](const std::string& name) {
-        return path_exists(name) ? Verdict::draw_again : Verdict::take;
-    });
-}
-
 std::string make_unique_name(const std::string& dir, const std::string& prefix,
                              const std::string& ext) {
-    return make_unique_name_with_clock(dir, prefix, ext, platform::local_time_of_day);
+    return name_loop(dir, prefix, ext, [](const std::string& name) {
+        return path_exists(name) ? Verdict::draw_again : Verdict::take;
+    });
 }
 
 // The existence test and the creation are two steps: another process may
@@ -130,16 +116,14 @@ std::string make_unique_name(const std::string& dir, const std::string& prefix,
 // misses but the creation finds taken (a folder, a read-only file) come back
 // with every draw while the clock stands still: taken_limit creations that
 // find their name taken, the first included, end the attempts.
-platform::FileHandle create_unique_file_with_clock(std::string& path, const std::string& dir,
-                                                   const std::string& prefix,
-                                                   const std::string& ext,
-                                                   platform::LocalTimeOfDay (*clock)(),
-                                                   int taken_limit) {
+platform::FileHandle create_unique_file_giving_up_after(std::string& path, const std::string& dir,
+                                                        const std::string& prefix,
+                                                        const std::string& ext, int taken_limit) {
     bool taken = false;
     platform::FileHandle file = platform::create_new_write(path, taken);
     int taken_count = 1;
     if (file != platform::no_file || !taken || taken_count >= taken_limit) return file;
-    name_loop(dir, prefix, ext, clock, [&](const std::string& name) {
+    name_loop(dir, prefix, ext, [&](const std::string& name) {
         if (path_exists(name)) return Verdict::draw_again;
         file = platform::create_new_write(name, taken);
         if (file != platform::no_file) {
@@ -153,8 +137,7 @@ platform::FileHandle create_unique_file_with_clock(std::string& path, const std:
 
 platform::FileHandle create_unique_file(std::string& path, const std::string& dir,
                                         const std::string& prefix, const std::string& ext) {
-    return create_unique_file_with_clock(path, dir, prefix, ext, platform::local_time_of_day,
-                                         taken_name_attempts);
+    return create_unique_file_giving_up_after(path, dir, prefix, ext, taken_name_attempts);
 }
 
 }  // namespace fsutil

@@ -14,9 +14,10 @@
 namespace hta {
 namespace {
 
-// The fixed header text between the computed lines, one "\n" per line end.
-// Lines 1 to 12.
-constexpr const char header_1_12[] = R"x(<HTML XMLNS:IE>
+// The fixed header text between the computed lines, one "\n" per line end,
+// each block named by what it holds.
+// The application's settings and the first META lines.
+constexpr const char application_and_meta[] = R"x(<HTML XMLNS:IE>
 
 <HEAD>
   <HTA:APPLICATION
@@ -29,8 +30,8 @@ constexpr const char header_1_12[] = R"x(<HTML XMLNS:IE>
   <META HTTP-EQUIV='content-type' CONTENT='text/html; charset=UTF-8'>
   <META NAME='resource-type' CONTENT='document'>
 )x";
-// Lines 18 to 28.
-constexpr const char header_18_28[] = R"x(  <STYLE TYPE='text/css'>
+// The first style sheet, up to the body's font: the page and the body.
+constexpr const char common_styles_to_font[] = R"x(  <STYLE TYPE='text/css'>
     BODY, TABLE {
       font-family:           helvetica;
       font-size:             10pt;
@@ -42,8 +43,9 @@ constexpr const char header_18_28[] = R"x(  <STYLE TYPE='text/css'>
     PRE {
       font-family:           'lucida console',sans-serif;
 )x";
-// Lines 30 to 68.
-constexpr const char header_30_68[] = R"x(      white-space:           pre;
+// The rest of the first style sheet, the screen's, and the print sheet up to
+// its left margin.
+constexpr const char screen_styles_to_margin[] = R"x(      white-space:           pre;
     }
     .pagestyle {
       width:  8.5in;
@@ -83,34 +85,34 @@ constexpr const char header_30_68[] = R"x(      white-space:           pre;
       color:                 #000000;
       background:            #ffffff;
 )x";
-// Lines 70 to 74.
-constexpr const char header_70_74[] = R"x(    }
+// Between the print margin and the pica size.
+constexpr const char print_styles_to_pica[] = R"x(    }
     PRE {
       line-height:           12pt;
     }
     .pica {
 )x";
-// Lines 76 to 77.
-constexpr const char header_76_77[] = R"x(    }
+// Between the pica and the elite size.
+constexpr const char print_styles_to_elite[] = R"x(    }
     .elit {
 )x";
-// Lines 79 to 80.
-constexpr const char header_79_80[] = R"x(    }
+// Between the elite and the condensed size.
+constexpr const char print_styles_to_condensed[] = R"x(    }
     .comp {
 )x";
-// Lines 82 to 87.
-constexpr const char header_82_87[] = R"x(    }
+// The end of the print sheet: the page separator's break.
+constexpr const char print_styles_end[] = R"x(    }
     .salt {
       page-break-after:      always;
       visibility:            hidden;
     }
   </STYLE>
 )x";
-// Lines 89 to the end: the page-setup script, which says what it does in its
+// After the title: the page-setup script, which says what it does in its
 // own comment for whoever opens the document, and the opening of the body.
 // Every step runs whatever the one before did: without WScript.Shell, or when
 // print() fails, the window still closes, and RERADA, waiting for it, returns.
-constexpr const char header_script_to_body[] = R"x(  <SCRIPT>
+constexpr const char script_to_body[] = R"x(  <SCRIPT>
     // While printing, the page header, footer and margins are cleared; then
     // each value is put back as it was, and a value that was absent is deleted.
     var PageSetup = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\PageSetup\\';
@@ -238,7 +240,7 @@ std::string header_text(const HtaDocument& document, const config::SessionContex
                         const config::RunOptions& options, const platform::UtcDateTime& now) {
     std::string out;
     out.reserve(8192);
-    append_block(out, header_1_12);
+    append_block(out, application_and_meta);
     append_line(out, {"  <META NAME='generator' CONTENT='", generator_text, "'>"});
     append_line(out, {"  <META NAME='copyright' CONTENT='", copyright_text, "'>"});
     append_line(out,
@@ -247,22 +249,22 @@ std::string header_text(const HtaDocument& document, const config::SessionContex
     if (!options.keywords.empty())
         append_line(out,
                     {"  <META NAME='keywords' CONTENT='", header_value(options.keywords), "'>"});
-    append_block(out, header_18_28);
+    append_block(out, common_styles_to_font);
     append_line(out, {"      font-size:            ", number_to_text(document.pitch), "pt;"});
-    append_block(out, header_30_68);
+    append_block(out, screen_styles_to_margin);
     append_line(out, {"      margin-left:          ", number_to_text(document.margin), "in;"});
-    append_block(out, header_70_74);
+    append_block(out, print_styles_to_pica);
     append_line(out, {"      font-size:             ",
                       number_to_text(print_font_size(document.margin, 80)), "pt;"});
-    append_block(out, header_76_77);
+    append_block(out, print_styles_to_elite);
     append_line(out, {"      font-size:             ",
                       number_to_text(print_font_size(document.margin, 96)), "pt;"});
-    append_block(out, header_79_80);
+    append_block(out, print_styles_to_condensed);
     append_line(out, {"      font-size:             ",
                       number_to_text(print_font_size(document.margin, 136)), "pt;"});
-    append_block(out, header_82_87);
+    append_block(out, print_styles_end);
     append_line(out, {"  <TITLE>", header_value(session.title), "</TITLE>"});
-    append_block(out, header_script_to_body);
+    append_block(out, script_to_body);
     return out;
 }
 

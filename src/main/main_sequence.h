@@ -19,9 +19,8 @@ namespace mainseq {
 // Runs ZIRIDU from the programs directory when mail delivery is on, and
 // waits for it. Called once, after the document is closed and handed off.
 void complete_run(const config::SessionContext& session, const config::RunOptions& options);
-// Starts a command line (OEM text) with its window shown normally, waits
-// without a time limit until the program ends and gives its exit code; 0
-// when it cannot be started.
+// The one way the system starts another program: platform::run_process,
+// with the command line passed whole.
 std::int32_t run_and_wait(const std::string& command_line);
 // The whole run, in order; returns the process exit code, always 0.
 int run_main();

@@ -363,14 +363,13 @@ MemoryConsole& screen() {
     return console;
 }
 
-// The part [first, first + count) of a run of count cells from (row, column)
-// that lies on the screen; false when none does.
-bool clip_run(const MemoryConsole& s, int row, int column, int count, int& first, int& length) {
-    if (row < 0 || row >= s.rows || count <= 0) return false;
-    first = column < 0 ? -column : 0;
-    const long long last = std::min<long long>(static_cast<long long>(column) + count, s.columns);
-    length = static_cast<int>(last - column - first);
-    return length > 0;
+// The length of the part of a run of count cells from (row, column) that lies
+// on the screen, as Windows clips one that runs past the row's end; false for
+// a run that starts off the screen, which Windows refuses.
+bool clip_run(const MemoryConsole& s, int row, int column, int count, int& length) {
+    if (row < 0 || row >= s.rows || column < 0 || column >= s.columns || count <= 0) return false;
+    length = std::min(count, s.columns - column);
+    return true;
 }
 
 namespace os {
@@ -412,20 +411,19 @@ bool console_set_attribute(std::uint16_t attribute) {
 
 bool console_write_cells(int row, int column, const Cell* cells, int count) {
     MemoryConsole& s = screen();
-    int first = 0, length = 0;
-    if (!clip_run(s, row, column, count, first, length)) return false;
-    std::copy(cells + first, cells + first + length,
-              s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first));
+    int length = 0;
+    if (!clip_run(s, row, column, count, length)) return false;
+    std::copy(cells, cells + length,
+              s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column));
     return true;
 }
 
 bool console_read_cells(int row, int column, Cell* cells, int count) {
     MemoryConsole& s = screen();
-    int first = 0, length = 0;
-    if (!clip_run(s, row, column, count, first, length)) return false;
-    const auto from =
-        s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column + first);
-    std::copy(from, from + length, cells + first);
+    int length = 0;
+    if (!clip_run(s, row, column, count, length)) return false;
+    const auto from = s.cells.begin() + static_cast<std::ptrdiff_t>(row * s.columns + column);
+    std::copy(from, from + length, cells);
     return true;
 }
 

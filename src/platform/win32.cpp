@@ -93,7 +93,7 @@ FileHandle create_new_write(const std::string& path, bool& taken) {
     const DWORD error = GetLastError();
     // Windows answers "access denied" for a folder of that name as for a
     // folder the user may not write: only the first holds the name.
-    taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+    taken = error == ERROR_FILE_EXISTS ||
             (error == ERROR_ACCESS_DENIED && file_attributes(path) != invalid_attributes);
     return no_file;
 }
@@ -109,7 +109,7 @@ FileHandle open_existing_read_write(const std::string& path) {
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
     if (file == no_file) return -1;
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(size < io_chunk ? size : io_chunk);
+    const DWORD want = static_cast<DWORD>(std::min(size, io_chunk));
     if (!os().ReadFile(handle_of(file), buffer, want, &got, nullptr)) return -1;
     return got;
 }
@@ -118,7 +118,7 @@ bool write_file(FileHandle file, const void* data, std::size_t size) {
     if (file == no_file) return false;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const DWORD part = static_cast<DWORD>(size < io_chunk ? size : io_chunk);
+        const DWORD part = static_cast<DWORD>(std::min(size, io_chunk));
         DWORD written = 0;
         if (!os().WriteFile(handle_of(file), p, part, &written, nullptr) || written != part)
             return false;
@@ -274,9 +274,10 @@ BOOL WINAPI ignore_break(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
 }
 
-// A cell coordinate as a console COORD; false when it cannot be one.
+// A cell coordinate as a console COORD; false when it cannot be one (a
+// negative one included, as an unsigned value it is beyond the largest).
 bool to_coord(int row, int column, COORD& at) {
-    if (row < 0 || row > 0x7FFF || column < 0 || column > 0x7FFF) return false;
+    if (static_cast<unsigned>(row) > 0x7FFF || static_cast<unsigned>(column) > 0x7FFF) return false;
     at.X = static_cast<SHORT>(column);
     at.Y = static_cast<SHORT>(row);
     return true;
@@ -414,7 +415,7 @@ bool console_scroll_up(const ConsoleLink& link, std::uint16_t attribute) {
 bool console_bell(const ConsoleLink& link) {
     DWORD written = 0;
     return link.output != 0 &&
-           os().WriteConsoleW(handle_of(link.output), L"\a", 1, &written, nullptr) && written == 1;
+           os().WriteConsoleW(handle_of(link.output), L"\a", 1, &written, nullptr);
 }
 
 // ---- The table of the system's calls ----------------------------------------

@@ -19,6 +19,13 @@ std::string trim_right(const std::string& text) {
 
 std::string trim(const std::string& text) { return std::string(trim_view(text)); }
 
+std::string with_final_separator(const std::string& folder, bool slash_ends) {
+    if (folder.empty()) return folder;
+    const char last = folder.back();
+    if (last == ':' || last == '\\' || (slash_ends && last == '/')) return folder;
+    return folder + '\\';
+}
+
 std::string_view trim_view(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};

@@ -23,6 +23,14 @@ std::string trim(const std::string& text);
 // The same as a view into text.
 std::string_view trim_view(std::string_view text);
 
+// A folder as the start of a path: with a backslash appended, unless it is
+// empty (a path relative to the current folder) or already ends in a drive's
+// ":" or a "\". A final "/" ends it too when slash_ends: the output folder
+// and a name's folder take "/" as the file system does, while the suite's
+// temporary and terminal folders (ZALTMP, TERM, Sessio.ini's Dir) are read
+// as its other programs read them, a backslash following even a "/".
+std::string with_final_separator(const std::string& folder, bool slash_ends);
+
 // Upper-cases a-z and the seven OEM letters with capitals; length unchanged.
 std::string upper_oem(const std::string& text);
 // The capital of one byte by the same rule (the byte itself when it has none).

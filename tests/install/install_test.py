@@ -333,16 +333,22 @@ def main():
     start = time.monotonic()
     os.makedirs(args.work, exist_ok=True)
     work = tempfile.mkdtemp(prefix="install-", dir=os.path.abspath(args.work))
-    try:
-        test_install(args, work)
-    except (Failure, OSError, subprocess.SubprocessError, struct.error) as failure:
-        print(f"FAIL: {failure}\nfiles kept in {work}", file=sys.stderr)
-        return 1
-    finally:
-        wine_prefix(args.wine, stop=True)
-    shutil.rmtree(work, ignore_errors=True)
-    print(f"ok ({time.monotonic() - start:.1f} s)")
-    return 0
+
+    def checks():
+        try:
+            test_install(args, work)
+        except (OSError, subprocess.SubprocessError, struct.error) as error:
+            raise Failure(f"{error}") from error
+        finally:
+            wine_prefix(args.wine, stop=True)
+
+    status = zaltest.test_status(checks)
+    if status == 0:
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        print(f"files kept in {work}", file=sys.stderr)
+    print(f"{time.monotonic() - start:.1f} s")
+    return status
 
 
 if __name__ == "__main__":

@@ -199,16 +199,15 @@ def main() -> int:
         zaltest.unmount(os.path.join(args.work, "disk"))
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    try:
+
+    def checks():
         problem = full_disk(args) if args.case == "full-disk" else concurrent(args)
-    except Failure as failure:
-        problem = str(failure)
-    if problem:
-        print(f"FAIL: {problem}")
-        return 1
-    shutil.rmtree(args.work, ignore_errors=True)
-    print(f"integrity {args.case}: PASS")
-    return 0
+        check(not problem, problem)
+
+    status = zaltest.test_status(checks)
+    if status == 0:
+        shutil.rmtree(args.work, ignore_errors=True)
+    return status
 
 
 if __name__ == "__main__":

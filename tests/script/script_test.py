@@ -333,27 +333,30 @@ def main():
     parser.add_argument("--prefix-setup", action="store_true")
     args = parser.parse_args()
     start = time.monotonic()
-    work = None
-    try:
+    work = []  # the test's folder, once it has one
+
+    def checks():
         if args.prefix_setup:
             prefix_setup(args.wine)
+            return
+        check(args.test and args.zalprint, "a test and --zalprint are needed")
+        zalprint = os.path.abspath(args.zalprint)
+        base = os.path.abspath(args.work or tempfile.gettempdir())
+        os.makedirs(base, exist_ok=True)
+        work.append(tempfile.mkdtemp(prefix=args.test + "-", dir=base))
+        if args.test == "handoff":
+            test_handoff(zalprint, args.wine, work[0])
         else:
-            check(args.test and args.zalprint, "a test and --zalprint are needed")
-            zalprint = os.path.abspath(args.zalprint)
-            base = os.path.abspath(args.work or tempfile.gettempdir())
-            os.makedirs(base, exist_ok=True)
-            work = tempfile.mkdtemp(prefix=args.test + "-", dir=base)
-            if args.test == "handoff":
-                test_handoff(zalprint, args.wine, work)
-            else:
-                test_page_setup(zalprint, args.wine, work, args.document)
-    except Failure as failure:
-        print(f"FAIL: {failure}" + (f"\nfiles kept in {work}" if work else ""), file=sys.stderr)
-        return 1
-    if work:
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"ok ({time.monotonic() - start:.1f} s)")
-    return 0
+            test_page_setup(zalprint, args.wine, work[0], args.document)
+
+    status = zaltest.test_status(checks)
+    for folder in work:
+        if status == 0:
+            shutil.rmtree(folder, ignore_errors=True)
+        else:
+            print(f"files kept in {folder}", file=sys.stderr)
+    print(f"{time.monotonic() - start:.1f} s")
+    return status
 
 
 if __name__ == "__main__":

@@ -28,21 +28,6 @@ config::ColourTable table(std::vector<std::int16_t> v) {
     return t;
 }
 
-TEST(Session, NormaliseDirectory) {
-    struct Case {
-        const char* dir;
-        const char* normal;
-    };
-    const std::vector<Case> cases = {
-        {"", ""},
-        {"C:", "C:"},
-        {"C:\\TMP", "C:\\TMP\\"},
-        {"C:\\TMP\\", "C:\\TMP\\"},
-        {"C:\\TMP/", "C:\\TMP/\\"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(config::normalise_directory(c.dir), c.normal) << c.dir;
-}
-
 TEST(Session, ColourTextGivesTwoDigitsPerNumber) {
     struct Case {
         const char* text;

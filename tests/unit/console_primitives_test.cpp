@@ -5,7 +5,7 @@
 // the caller's modes, and console calls that fail.
 #include <gtest/gtest.h>
 
-#include "console/console_internal.h"
+#include "console/console.h"
 #include "support/files.h"
 #include "support/screen.h"
 
@@ -102,11 +102,7 @@ TEST(ConsolePrimitives, TextIsConvertedAndControlCharactersAreCells) {
     const char16_t want[] = {u'\r', u'\n', u'\0', u'\x1A', u'\u2500', u'\u00E9', u' '};
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(row[i].ch, want[i]) << i;
     EXPECT_EQ(console::console_cursor_column(c), 7);
-    EXPECT_EQ(console::console_read_char(c, 1, 5), u'\u2500');
-    EXPECT_EQ(console::console_read_attribute(c, 1, 5), 7);
-    console::console_write_blanks(c, 0);
-    console::console_write_blanks(c, -3);
-    EXPECT_EQ(console::console_cursor_column(c), 7);
+    EXPECT_EQ(attributes(1, 5, 1)[0], 7);
 }
 
 TEST(ConsolePrimitives, CursorAndColourReachTheConsoleOnlyOnFlush) {
@@ -128,9 +124,10 @@ TEST(ConsolePrimitives, WithoutAConsoleNothingHappens) {
     console::console_place_cursor(c, 1, 1);
     console::console_set_colour(c, 1, 2);
     console::console_write(c, "text");
-    console::console_write_blanks(c, 5);
     console::console_flush(c);
-    EXPECT_EQ(console::console_read_char(c, 1, 1), u' ');
+    std::vector<platform::Cell> row;
+    EXPECT_FALSE(console::console_read_row(c, 1, 1, 1, row));
+    EXPECT_EQ(row[0].ch, u' ');
     EXPECT_EQ(console::console_rows(c), 0);
     EXPECT_EQ(console::console_columns(c), 0);
     EXPECT_EQ(c.screen.attribute, 7);

@@ -10,6 +10,7 @@
 
 #include "fsutil/files_internal.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "support/files.h"
 
 namespace {
@@ -120,13 +121,22 @@ TEST(UniqueName, FormOfDirectoryPrefixAndExtension) {
               "JG5UYR1P.hta");
 }
 
+// The test builds' wall clock, set for as long as this lives.
+struct WallClock {
+    explicit WallClock(const std::vector<platform::LocalTimeOfDay>& readings) {
+        platform::seam::set_wall_clock(readings);
+    }
+    ~WallClock() { platform::seam::use_real_clock(); }
+    WallClock(const WallClock&) = delete;
+    WallClock& operator=(const WallClock&) = delete;
+};
+
 // A scripted clock: 12:34:56.789 for the first two readings, then a second
 // later (the seed's resolution is a few milliseconds at this time of day).
-int clock_readings = 0;
-platform::LocalTimeOfDay scripted_clock() {
-    ++clock_readings;
-    return {12, 34, clock_readings <= 2 ? 56 : 57, 789};
-}
+const std::vector<platform::LocalTimeOfDay> scripted_clock = {
+    {12, 34, 56, 789}, {12, 34, 56, 789}, {12, 34, 57, 789}};
+// A clock that stands still.
+const std::vector<platform::LocalTimeOfDay> frozen_clock = {{9, 0, 0, 0}};
 
 TEST(UniqueName, DrawsAgainOnlyWhenAnOrdinaryFileHoldsTheName) {
     enum class Taken { nothing, ordinary_file, read_only_file, directory };
@@ -154,23 +164,22 @@ TEST(UniqueName, DrawsAgainOnlyWhenAnOrdinaryFileHoldsTheName) {
             fs::permissions(
                 taken, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                 fs::perm_options::remove);
-        clock_readings = 0;
-        std::string name =
-            fsutil::make_unique_name_with_clock(folder.path(), "", "hta", scripted_clock);
+        const WallClock clock(scripted_clock);
+        std::string name = fsutil::make_unique_name(folder.path(), "", "hta");
         EXPECT_EQ(name, c.moves_on ? later : first) << static_cast<int>(c.taken);
         // The same clock reading is tried again before the clock moves on.
-        EXPECT_EQ(clock_readings, c.moves_on ? 3 : 1) << static_cast<int>(c.taken);
+        EXPECT_EQ(platform::seam::wall_clock_reads(), c.moves_on ? 3 : 1)
+            << static_cast<int>(c.taken);
     }
 }
-
-platform::LocalTimeOfDay frozen_clock() { return {9, 0, 0, 0}; }
 
 TEST(UniqueName, AClockThatStandsStillDoesNotHoldTheRun) {
     TempFolder folder;
     const std::string taken =
         fsutil::unique_name_candidate(folder.path(), "", "hta", fsutil::seed_from_time(9, 0, 0, 0));
     zaltest::write_bytes(folder.dir / taken.substr(folder.path().size()), "x");
-    std::string name = fsutil::make_unique_name_with_clock(folder.path(), "", "hta", frozen_clock);
+    const WallClock clock(frozen_clock);
+    std::string name = fsutil::make_unique_name(folder.path(), "", "hta");
     EXPECT_NE(name, taken);
     EXPECT_EQ(name.size(), taken.size());
     EXPECT_FALSE(fs::exists(folder.dir / name.substr(folder.path().size())));
@@ -201,8 +210,8 @@ TEST(UniqueFile, CreatesOnlyAFreeNameAndDrawsAgainWhileItIsTaken) {
         if (c.there == There::another_runs_file) zaltest::write_bytes(drawn_file, "theirs");
         if (c.there == There::folder) fs::create_directory(drawn_file);
         std::string path = drawn;
-        const platform::FileHandle file = fsutil::create_unique_file_with_clock(
-            path, dir, "", "hta", frozen_clock, fsutil::taken_name_attempts);
+        const WallClock clock(frozen_clock);
+        const platform::FileHandle file = fsutil::create_unique_file(path, dir, "", "hta");
         EXPECT_EQ(file != platform::no_file, c.created);
         platform::close_file(file);
         EXPECT_EQ(path == drawn, c.same_name) << path;
@@ -226,9 +235,9 @@ TEST(UniqueFile, GivesUpWhenTheNameStaysTaken) {
         fsutil::unique_name_candidate(folder.path(), "", "hta", fsutil::seed_from_time(9, 0, 0, 0));
     fs::create_directory(folder.dir / drawn.substr(folder.path().size()));
     std::string path = drawn;
-    EXPECT_EQ(
-        fsutil::create_unique_file_with_clock(path, folder.path(), "", "hta", frozen_clock, 5),
-        platform::no_file);
+    const WallClock clock(frozen_clock);
+    EXPECT_EQ(fsutil::create_unique_file_giving_up_after(path, folder.path(), "", "hta", 5),
+              platform::no_file);
     EXPECT_EQ(zaltest::entry_names(folder.dir).size(), 1u);
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/ini_check.h"
-#include "../../fuzz/run_check.h"
-#include "../../fuzz/winpush_check.h"
+#include "fuzz/ini_check.h"
+#include "fuzz/run_check.h"
+#include "fuzz/winpush_check.h"
 #include "support/files.h"
 
 namespace {

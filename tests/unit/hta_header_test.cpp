@@ -11,6 +11,7 @@
 #include "hta/document_internal.h"
 #include "hta_test_support.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "support/files.h"
 
 namespace {
@@ -90,9 +91,10 @@ TEST_F(HtaHeader, IsWrittenByteForByteWithOrWithoutKeywords) {
 
 TEST_F(HtaHeader, OpenDocumentWritesItWithTheGreenwichTimeOfOpening) {
     options.keywords = "vendes mensuals";
-    std::string before = description_line(platform::utc_now());
+    const platform::UtcDateTime opening = {2031, 12, 31, 23, 59, 58};
+    platform::seam::set_wall_clock({{0, 59, 58, 0}}, opening);  // local time an hour later
     open();
-    std::string after = description_line(platform::utc_now());
+    platform::seam::use_real_clock();
     EXPECT_EQ(document.margin, 0.5);
     EXPECT_EQ(document.pitch, 10);
     hta::document_close_file(document);
@@ -102,8 +104,7 @@ TEST_F(HtaHeader, OpenDocumentWritesItWithTheGreenwichTimeOfOpening) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (i == 15) {
-            EXPECT_GE(got[i], before);  // same fixed format: text order is time order
-            EXPECT_LE(got[i], after);
+            EXPECT_EQ(got[i], description_line(opening));
         } else {
             EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
         }

@@ -288,6 +288,12 @@ TEST_F(PlatformFaults, ConsoleCallsGiveFalse) {
         EXPECT_TRUE(with_fault({c.call, 1}, [&] { failed = c.failed(); }));
         EXPECT_TRUE(failed);
     }
+    // Windows reads the buffer's size before it scrolls.
+    bool scrolled = true;
+    if (with_fault({Call::console_info, 1},
+                   [&] { scrolled = platform::console_scroll_up(link, 0x1E); })) {
+        EXPECT_FALSE(scrolled);
+    }
 }
 
 }  // namespace

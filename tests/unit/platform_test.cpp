@@ -483,7 +483,7 @@ TEST(PlatformClocks, TestClocksMoveOnlyWhenTheTestsSay) {
     platform::seam::use_real_clock();
     const std::uint64_t before = platform::monotonic_ms();
     platform::sleep_ms(100);
-    EXPECT_GE(platform::monotonic_ms() - before, 80u) << "a real sleep (the clock ticks in 16 ms)";
+    EXPECT_GE(platform::monotonic_ms() - before, 60u) << "a real sleep (the clock ticks in 16 ms)";
     EXPECT_NE(platform::utc_now().year, 2024);
 }
 

@@ -24,6 +24,30 @@ TEST(TextRules, TrimmingRemovesSpacesOnly) {
     EXPECT_EQ(text::trim_view("    "), "");
 }
 
+// The one rule for a folder's final separator, as each caller reads it: the
+// session's folders (a "/" is not a separator there) and the output folder
+// and a name's folder (it is).
+TEST(TextRules, AFolderEndsInOneSeparator) {
+    struct Case {
+        const char* folder;
+        const char* session;    // slash_ends false
+        const char* elsewhere;  // slash_ends true
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"C:", "C:", "C:"},
+        {"C:\\TMP", "C:\\TMP\\", "C:\\TMP\\"},
+        {"C:\\TMP\\", "C:\\TMP\\", "C:\\TMP\\"},
+        {"C:\\TMP/", "C:\\TMP/\\", "C:\\TMP/"},
+        {"OUT", "OUT\\", "OUT\\"},
+        {" ", " \\", " \\"},  // a blank is no separator: the names trim first
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::with_final_separator(c.folder, false), c.session) << c.folder;
+        EXPECT_EQ(text::with_final_separator(c.folder, true), c.elsewhere) << c.folder;
+    }
+}
+
 TEST(TextRules, UpperOemMapsAsciiAndSevenOemLetters) {
     const std::string lower = "abcxyz\x84\x94\x81\x82\xA4\x86\x87";
     const std::string upper = "ABCXYZ\x8E\x99\x9A\x90\xA5\x8F\x80";
