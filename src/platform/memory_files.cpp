@@ -158,6 +158,8 @@ FileHandle open_existing_read_write(const std::string& path) {
     return open_file(path, true, true, false, false);
 }
 
+bool is_disk_file(FileHandle file) { return handle_of(file) != nullptr; }
+
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
     MemoryHandle* h = handle_of(file);
     if (!h || !h->can_read) return -1;
@@ -274,6 +276,7 @@ const backend::FileCalls backend::memory_file_calls = {
     memory::create_new_write,
     memory::open_read_write,
     memory::open_existing_read_write,
+    memory::is_disk_file,
     memory::read_file,
     memory::write_file,
     memory::seek_file,

@@ -50,6 +50,7 @@ namespace platform::seam {
 // converts by its own table). close_file never fails.
 enum class Call : int {
     open,               // no file
+    file_type,          // an opened file's kind cannot be told: it is refused
     read,               // -1 (ERROR_NETNAME_DELETED), or fewer bytes than asked (short)
     write,              // false (ERROR_DISK_FULL), nothing written or the first half (short)
     seek,               // false, the position unchanged
@@ -70,7 +71,7 @@ enum class Call : int {
     console_scroll,     // the buffer cannot be scrolled
     console_bell,       // the bell cannot be sounded
 };
-constexpr int call_kinds = 20;
+constexpr int call_kinds = 21;
 // The kind's name, for reports.
 const char* call_name(Call call);
 

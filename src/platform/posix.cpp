@@ -120,16 +120,26 @@ std::string resolve_case(const std::string& path) {
 // Opens a regular file only: a named pipe would block the run forever and a
 // device such as /dev/zero would read as one endless line, as Windows files
 // never do. The open itself never waits (O_NONBLOCK), then blocks as usual.
-FileHandle open_with(const std::string& path, int flags) {
-    int fd = open(resolve_case(native_path(path)).c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+// A file this call made (O_EXCL: nobody else held the name) and then refused,
+// because its kind could not be told, is removed again. open_error is the
+// open's errno, 0 when the open itself succeeded.
+FileHandle open_with(const std::string& path, int flags, int& open_error) {
+    const std::string native = resolve_case(native_path(path));
+    const int fd = open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    open_error = fd < 0 ? errno : 0;
     if (fd < 0) return no_file;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!backend::calls_in_use().files.is_disk_file(fd)) {
         close(fd);
+        if (flags & O_EXCL) unlink(native.c_str());
         return no_file;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+FileHandle open_with(const std::string& path, int flags) {
+    int ignored = 0;
+    return open_with(path, flags, ignored);
 }
 
 std::uint32_t attributes_of(const struct stat& st) {
@@ -153,14 +163,30 @@ FileHandle create_shared_write(const std::string& path) {
 FileHandle create_new_write(const std::string& path, bool& taken) {
     // A name taken in another letter case is taken here too: resolve_case
     // gives that name, which O_EXCL then refuses.
-    const FileHandle file = open_with(path, O_WRONLY | O_CREAT | O_EXCL);
-    taken = file == no_file && errno == EEXIST;
+    int error = 0;
+    const FileHandle file = open_with(path, O_WRONLY | O_CREAT | O_EXCL, error);
+    taken = error == EEXIST;
     return file;
 }
 
-FileHandle open_read_write(const std::string& path) { return open_with(path, O_RDWR | O_CREAT); }
+// An existing file, else one this call makes with O_EXCL, so that a file it
+// made and then refused goes again; a file another process makes meanwhile is
+// opened as it stands.
+FileHandle open_read_write(const std::string& path) {
+    int error = 0;
+    FileHandle file = open_with(path, O_RDWR, error);
+    if (file == no_file && error == ENOENT)
+        file = open_with(path, O_RDWR | O_CREAT | O_EXCL, error);
+    if (file == no_file && error == EEXIST) file = open_with(path, O_RDWR, error);
+    return file;
+}
 
 FileHandle open_existing_read_write(const std::string& path) { return open_with(path, O_RDWR); }
+
+bool is_disk_file(FileHandle file) {
+    struct stat st;
+    return fstat(static_cast<int>(file), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
     if (file == no_file) return -1;
@@ -459,6 +485,7 @@ const backend::Calls backend::direct_calls = {
         os::create_new_write,
         os::open_read_write,
         os::open_existing_read_write,
+        os::is_disk_file,
         os::read_file,
         os::write_file,
         os::seek_file,

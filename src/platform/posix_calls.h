@@ -27,6 +27,8 @@ struct FileCalls {
     FileHandle (*create_new_write)(const std::string& path, bool& taken);
     FileHandle (*open_read_write)(const std::string& path);
     FileHandle (*open_existing_read_write)(const std::string& path);
+    // Whether an open file is an ordinary disk file (the openings ask it).
+    bool (*is_disk_file)(FileHandle file);
     std::int64_t (*read_file)(FileHandle file, void* buffer, std::size_t size);
     bool (*write_file)(FileHandle file, const void* data, std::size_t size);
     bool (*seek_file)(FileHandle file, std::int64_t offset);

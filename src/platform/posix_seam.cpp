@@ -32,12 +32,16 @@ FileHandle opened(FileHandle file, const std::string& path) {
     return file;
 }
 
+// The path being opened: what the question of the opened file's kind concerns.
+std::string opening;
+
 // ---- Files ---------------------------------------------------------------------
 
 // One of the opening calls of FileCalls.
 template <FileHandle (*backend::FileCalls::*open)(const std::string&)>
 FileHandle open_file(const std::string& path) {
     if (fault_for(Call::open, path)) return no_file;
+    opening = path;
     return opened((files().*open)(path), path);
 }
 
@@ -52,7 +56,12 @@ FileHandle create_new_write(const std::string& path, bool& taken) {
                 files().file_attributes(path) != invalid_attributes;
         return no_file;
     }
+    opening = path;
     return opened(files().create_new_write(path, taken), path);
+}
+
+bool is_disk_file(FileHandle file) {
+    return !fault_for(Call::file_type, opening) && files().is_disk_file(file);
 }
 
 std::int64_t read_file(FileHandle file, void* buffer, std::size_t size) {
@@ -183,6 +192,7 @@ const backend::Calls seam_calls = {
         create_new_write,
         open_file<&backend::FileCalls::open_read_write>,
         open_file<&backend::FileCalls::open_existing_read_write>,
+        is_disk_file,
         read_file,
         write_file,
         seek_file,

@@ -99,14 +99,27 @@ bool seam_core::test_utc(UtcDateTime& time) {
 namespace seam {
 
 const char* call_name(Call call) {
-    static const char* const names[call_kinds] = {
-        "open",           "read",           "write",
-        "seek",           "size",           "set_end",
-        "delete",         "mkdir",          "find_first",
-        "attributes",     "process",        "convert",
-        "console_info",   "console_mode",   "console_read",
-        "console_write",  "console_cursor", "console_attribute",
-        "console_scroll", "console_bell"};
+    static const char* const names[call_kinds] = {"open",
+                                                  "file_type",
+                                                  "read",
+                                                  "write",
+                                                  "seek",
+                                                  "size",
+                                                  "set_end",
+                                                  "delete",
+                                                  "mkdir",
+                                                  "find_first",
+                                                  "attributes",
+                                                  "process",
+                                                  "convert",
+                                                  "console_info",
+                                                  "console_mode",
+                                                  "console_read",
+                                                  "console_write",
+                                                  "console_cursor",
+                                                  "console_attribute",
+                                                  "console_scroll",
+                                                  "console_bell"};
     return names[static_cast<int>(call)];
 }
 

@@ -63,15 +63,20 @@ std::intptr_t value_of(HANDLE handle) { return reinterpret_cast<std::intptr_t>(h
 
 // Opens a disk file with the given access and disposition, shared for
 // reading and writing. A device (CON, a pipe, a port) is refused: reading
-// the console or a pipe could wait for ever.
+// the console or a pipe could wait for ever. A file that this call made
+// (CREATE_NEW, or OPEN_ALWAYS where no file was) and then refused, because
+// its kind could not be told, is deleted again.
 FileHandle open_with(const std::string& path, DWORD access, DWORD disposition) {
     std::wstring wide;
     if (!to_wide_name(path, wide)) return no_file;
     HANDLE h = os().CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return no_file;
+    const bool made = disposition == CREATE_NEW ||
+                      (disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS);
     if (os().GetFileType(h) != FILE_TYPE_DISK) {
         os().CloseHandle(h);
+        if (made) os().DeleteFileW(wide.c_str());
         return no_file;
     }
     return value_of(h);

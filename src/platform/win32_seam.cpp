@@ -72,6 +72,12 @@ HANDLE WINAPI create_file(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
     return h;
 }
 
+DWORD WINAPI get_file_type(HANDLE file) {
+    if (seam_core::fault_for_file(Call::file_type, value_of(file)))
+        return failing(ERROR_INVALID_HANDLE, FILE_TYPE_UNKNOWN);
+    return direct().GetFileType(file);
+}
+
 BOOL WINAPI read_file(HANDLE file, LPVOID buffer, DWORD size, LPDWORD got, LPOVERLAPPED at) {
     const seam::Fault* fault = seam_core::fault_for_file(Call::read, value_of(file));
     if (!fault) return direct().ReadFile(file, buffer, size, got, at);
@@ -280,7 +286,7 @@ BOOL WINAPI write_text(HANDLE console, const VOID* text, DWORD length, LPDWORD w
 // In the order of win32::Calls.
 const win32::Calls seam_calls = {
     create_file,
-    win32::direct_calls.GetFileType,
+    get_file_type,
     read_file,
     write_file,
     set_file_pointer,

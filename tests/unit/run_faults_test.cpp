@@ -310,7 +310,8 @@ std::string judge(const Suite& suite, const std::map<std::string, std::string>& 
     // the screen, which a fault on the console's side may keep off; it
     // sounds the bell once and stands for three seconds of the clock.
     const bool print_file_unopened =
-        hit_print_file && (fault.call == Call::open || fault.call == Call::convert);
+        hit_print_file &&
+        (fault.call == Call::open || fault.call == Call::file_type || fault.call == Call::convert);
     const bool lost = !print_file_unopened && docs.empty();
     const long long bells = run.counts[static_cast<int>(Call::console_bell)];
     const bool notice = bells == 1 && run.held_ms >= 3000;
