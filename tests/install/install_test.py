@@ -330,7 +330,6 @@ def main():
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     args.recorder = os.path.abspath(args.recorder)
-    start = time.monotonic()
     os.makedirs(args.work, exist_ok=True)
     work = tempfile.mkdtemp(prefix="install-", dir=os.path.abspath(args.work))
 
@@ -342,13 +341,7 @@ def main():
         finally:
             wine_prefix(args.wine, stop=True)
 
-    status = zaltest.test_status(checks)
-    if status == 0:
-        shutil.rmtree(work, ignore_errors=True)
-    else:
-        print(f"files kept in {work}", file=sys.stderr)
-    print(f"{time.monotonic() - start:.1f} s")
-    return status
+    return zaltest.test_status(checks, [work])
 
 
 if __name__ == "__main__":

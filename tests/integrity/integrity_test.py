@@ -204,10 +204,7 @@ def main() -> int:
         problem = full_disk(args) if args.case == "full-disk" else concurrent(args)
         check(not problem, problem)
 
-    status = zaltest.test_status(checks)
-    if status == 0:
-        shutil.rmtree(args.work, ignore_errors=True)
-    return status
+    return zaltest.test_status(checks, [args.work])
 
 
 if __name__ == "__main__":

@@ -76,17 +76,26 @@ def check(condition, message: str) -> None:
         raise Failure(message)
 
 
-def test_status(checks) -> int:
+def test_status(checks, work: Optional[List[str]] = None) -> int:
     """Runs a test driver's checks (a function of no arguments): prints "ok" and
     gives 0 when they all hold, prints the first Failure and gives 1 when one
-    does not."""
+    does not; then the time they took. The folders in work (which the checks
+    may add to) are removed when the checks hold and kept, and named, when
+    they do not."""
+    start = time.monotonic()
+    status = 0
     try:
         checks()
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("ok")
-    return 0
+        status = 1
+    for folder in work or []:
+        if status == 0:
+            shutil.rmtree(folder, ignore_errors=True)
+        else:
+            print(f"files kept in {folder}", file=sys.stderr)
+    print("ok" if status == 0 else "", f"({time.monotonic() - start:.1f} s)")
+    return status
 
 
 # ---- paths and files ---------------------------------------------------------

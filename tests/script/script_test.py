@@ -36,7 +36,6 @@ import re
 import shutil
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "suite")
@@ -332,7 +331,6 @@ def main():
     parser.add_argument("--document", help="page-setup: run the script of this document")
     parser.add_argument("--prefix-setup", action="store_true")
     args = parser.parse_args()
-    start = time.monotonic()
     work = []  # the test's folder, once it has one
 
     def checks():
@@ -349,14 +347,7 @@ def main():
         else:
             test_page_setup(zalprint, args.wine, work[0], args.document)
 
-    status = zaltest.test_status(checks)
-    for folder in work:
-        if status == 0:
-            shutil.rmtree(folder, ignore_errors=True)
-        else:
-            print(f"files kept in {folder}", file=sys.stderr)
-    print(f"{time.monotonic() - start:.1f} s")
-    return status
+    return zaltest.test_status(checks, work)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "support/files.h"
+#include "support/handles.h"
 #include "support/screen.h"
 
 namespace {
@@ -37,15 +38,6 @@ class PlatformFaults : public ::testing::Test {
     }
     zaltest::TempFolder scratch{"zalprint-faults"};
 };
-
-// Reads the whole of an open file from its position.
-std::string rest_of(platform::FileHandle file) {
-    std::string text;
-    char buffer[64];
-    for (std::int64_t n; (n = platform::read_file(file, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-}
 
 TEST_F(PlatformFaults, FileCallsGiveTheirPrimitivesFailure) {
     zaltest::write_bytes(scratch.dir / "f.txt", "abcdef");
@@ -88,7 +80,8 @@ TEST_F(PlatformFaults, FileCallsGiveTheirPrimitivesFailure) {
          [&] {
              const platform::FileHandle f = platform::open_shared_read(at("f.txt"));
              char buffer[8];
-             const bool failed = platform::read_file(f, buffer, 4) == -1 && rest_of(f) == "abcdef";
+             const bool failed =
+                 platform::read_file(f, buffer, 4) == -1 && zaltest::read_to_end(f) == "abcdef";
              platform::close_file(f);
              return failed;
          }},
@@ -97,7 +90,8 @@ TEST_F(PlatformFaults, FileCallsGiveTheirPrimitivesFailure) {
          [&] {
              const platform::FileHandle f = platform::open_shared_read(at("f.txt"));
              char buffer[8];
-             const bool part = platform::read_file(f, buffer, 4) == 2 && rest_of(f) == "cdef";
+             const bool part =
+                 platform::read_file(f, buffer, 4) == 2 && zaltest::read_to_end(f) == "cdef";
              platform::close_file(f);
              return part;
          }},
@@ -123,7 +117,7 @@ TEST_F(PlatformFaults, FileCallsGiveTheirPrimitivesFailure) {
          {Call::seek, 1},
          [&] {
              const platform::FileHandle f = platform::open_shared_read(at("f.txt"));
-             const bool failed = !platform::seek_file(f, 3) && rest_of(f) == "abcdef";
+             const bool failed = !platform::seek_file(f, 3) && zaltest::read_to_end(f) == "abcdef";
              platform::close_file(f);
              return failed;
          }},

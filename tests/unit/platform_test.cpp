@@ -16,6 +16,7 @@
 
 #include "platform/platform_internal.h"
 #include "support/files.h"
+#include "support/handles.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ bool put_file(const std::string& path, const std::string& text) {
     bool ok = platform::write_file(f, text.data(), text.size());
     platform::close_file(f);
     return f != no_file && ok;
-}
-
-// Reads from the file position to the end.
-std::string read_rest(platform::FileHandle f) {
-    std::string text;
-    char buffer[64];
-    for (std::int64_t n; (n = platform::read_file(f, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    return text;
 }
 
 // The files a test runs on.
@@ -107,11 +99,11 @@ TEST_P(PlatformFiles, SharedOpensCoexistAndSeeEachOthersWrites) {
     EXPECT_EQ(platform::file_size(reader), 0) << "create truncates";
 
     ASSERT_TRUE(platform::write_file(writer, "new", 3));
-    EXPECT_EQ(read_rest(reader), "new");
+    EXPECT_EQ(zaltest::read_to_end(reader), "new");
     ASSERT_TRUE(platform::seek_file(both, 3));
     ASSERT_TRUE(platform::write_file(both, "er", 2));
     ASSERT_TRUE(platform::seek_file(reader, 0));
-    EXPECT_EQ(read_rest(reader), "newer");
+    EXPECT_EQ(zaltest::read_to_end(reader), "newer");
 
     platform::close_file(both);
     platform::close_file(writer);
@@ -131,7 +123,7 @@ TEST_P(PlatformFiles, ReadWriteCreatesKeepsSeeksAndCuts) {
     ASSERT_TRUE(platform::seek_file(f, 2));
     ASSERT_TRUE(platform::write_file(f, "XY", 2));
     ASSERT_TRUE(platform::seek_file(f, 0));
-    EXPECT_EQ(read_rest(f), "abXYef");
+    EXPECT_EQ(zaltest::read_to_end(f), "abXYef");
     char byte;
     EXPECT_EQ(platform::read_file(f, &byte, 1), 0) << "0 at the end";
     ASSERT_TRUE(platform::seek_file(f, 3));
@@ -142,7 +134,7 @@ TEST_P(PlatformFiles, ReadWriteCreatesKeepsSeeksAndCuts) {
 
     f = platform::open_existing_read_write(at("rw.bin"));
     ASSERT_NE(f, no_file);
-    EXPECT_EQ(read_rest(f), "abX");
+    EXPECT_EQ(zaltest::read_to_end(f), "abX");
     platform::close_file(f);
     EXPECT_EQ(platform::open_existing_read_write(at("missing.bin")), no_file);
     EXPECT_EQ(platform::open_shared_read(at("missing.bin")), no_file) << "and creates nothing";
@@ -178,7 +170,7 @@ TEST_P(PlatformFiles, CreateNewTakesOnlyAFreeName) {
     EXPECT_EQ(platform::create_new_write(at("sub"), taken), no_file);
     EXPECT_TRUE(taken);
     platform::FileHandle r = platform::open_shared_read(at("new.hta"));
-    EXPECT_EQ(read_rest(r), "mine") << "a refused creation leaves the file alone";
+    EXPECT_EQ(zaltest::read_to_end(r), "mine") << "a refused creation leaves the file alone";
     platform::close_file(r);
 
     // A name that cannot be made at all is not taken.
@@ -210,7 +202,7 @@ TEST_P(PlatformFiles, NameWithNulByteIsRefused) {
     EXPECT_EQ(platform::open_read_write(cut), no_file);
     EXPECT_FALSE(platform::delete_file(cut));
     platform::FileHandle f = platform::open_shared_read(at("keep"));
-    EXPECT_EQ(read_rest(f), "precious");
+    EXPECT_EQ(zaltest::read_to_end(f), "precious");
     platform::close_file(f);
 }
 
