@@ -102,6 +102,57 @@ TEST(PrintfileInterpreter, DocumentIsNamedInTheOutputDirectoryAndCreatedByDevice
     EXPECT_EQ(run.document.file, platform::no_file);  // closed again
 }
 
+// The person at the console is told when a report was asked for (a page was
+// started, or the print file could not be read to its end) and its document
+// is not whole; never for a whole one, nor for a print file that asks for no
+// page. The notice is the bell and three seconds of the clock, and then the
+// screen is as it was.
+TEST(PrintfileInterpreter, NoticeOnlyForAReportAskedForAndNotWhole) {
+    using platform::seam::Call;
+    struct Case {
+        const char* name;
+        const char* print_file;
+        bool folder_usable;
+        platform::seam::Fault fault;  // from the print file's opening on
+        bool notice;
+    };
+    const Case cases[] = {
+        {"printed", "DEVICE P\r\nPAGE\r\n1,A,1\r\n", true, {}, false},
+        {"no page, printed", "DEVICE P\r\n1,A,1\r\n", true, {}, false},
+        {"cannot be created", "DEVICE P\r\nPAGE\r\n1,A,1\r\n", false, {}, true},
+        {"cannot be created, no page asked for", "DEVICE P\r\n1,A,1\r\n", false, {}, false},
+        {"the print file cannot be read to its end",
+         "DEVICE P\r\nPAGE\r\n1,A,1\r\n",
+         true,
+         {Call::read, 1, true},
+         true},
+        {"the document cannot be written",
+         "DEVICE P\r\nPAGE\r\n1,A,1\r\n",
+         true,
+         {Call::write, 1, true},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SuiteFolder suite;
+        suite.write_print_file(c.print_file);
+        if (!c.folder_usable) suite.options.output_dir = suite.temp_dir() + "missing\\";
+        const zaltest::TestClock clock(100);
+        RunRecords run;
+        run.console = zaltest::open_screen(25, 80, 10, 1);
+        zaltest::paint_screen();
+        const std::vector<platform::Cell> before = zaltest::whole_screen();
+        platform::seam::set_fault(c.fault);
+        printfile::interpret_print_file(suite.session, suite.options, run.document, run.console);
+        platform::seam::clear_fault();
+        EXPECT_EQ(platform::seam::call_count(Call::console_bell), c.notice ? 1 : 0);
+        EXPECT_EQ(platform::monotonic_ms(), c.notice ? 3100u : 100u);
+        console::console_flush(run.console);
+        EXPECT_TRUE(zaltest::same_cells(zaltest::whole_screen(), before));
+        EXPECT_EQ(zaltest::screen_info().cursor_row, 9);
+    }
+}
+
 TEST(PrintfileInterpreter, DeviceInsideASkippedSectionOpensNoDocument) {
     SuiteFolder suite;
     suite.options.by_mail = 1;
