@@ -22,7 +22,6 @@
 #include "hta/charset_internal.h"
 #include "hta/document.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "printfile/interpreter_internal.h"
 #include "support/files.h"
 
@@ -69,11 +68,9 @@ std::string write_sample_file() {
     std::string data;
     for (int page = 0; page < 2000; ++page)
         for (const char* line : sample_page) data.append(line).append("\r\n");
-    std::string path = (scratch() / "zalprint.tmp").string();
-    platform::FileHandle file = platform::create_shared_write(path);
-    platform::write_file(file, data.data(), data.size());
-    platform::close_file(file);
-    return path;
+    const std::filesystem::path path = scratch() / "zalprint.tmp";
+    zaltest::write_bytes(path, data);
+    return path.string();
 }
 
 // Loads the corpus once: the file's size and its text lines.
@@ -179,10 +176,9 @@ void convert_charset_block(benchmark::State& state) {
 }
 BENCHMARK(convert_charset_block);
 
-// Rewrites the progress text of an open status box on the in-memory console,
-// the line count changing on every call.
+// Rewrites the progress text of an open status box on the native program's
+// in-memory console (80 x 25), the line count changing on every call.
 void show_progress(benchmark::State& state) {
-    platform::memory_console_reset(25, 80);
     config::SessionContext session;
     session.temp_dir = (scratch() / "").string();
     session.colours = config::parse_colour_text(config::default_colour_text);
