@@ -1,5 +1,6 @@
 // The document body: text lines at their columns with fill leaders, the "=="
 // rule, line feeds and page separators.
+#include "hta/charset.h"
 #include "hta/document_internal.h"
 #include "text/text_rules.h"
 
@@ -9,15 +10,10 @@ namespace {
 // The page separator line.
 constexpr const char* page_separator = "<DIV CLASS='salt'>&nbsp;</DIV>\r\n";
 
-// Replaces the control bytes 0-31, 127 and 255 by blanks. Every byte is
-// stored back, changed or not, so that the loop has no branch that follows
-// the text's bytes.
+// Writes the control bytes as blanks. Every byte is stored back, changed or
+// not, so that the loop has no branch that follows the text's bytes.
 void clean_text(std::string& text) {
-    for (char& c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        const bool control = (b < 32) | (b == 127) | (b == 255);
-        c = control ? ' ' : c;
-    }
+    for (char& c : text) c = is_control_byte(static_cast<unsigned char>(c)) ? ' ' : c;
 }
 
 // Appends the pending fill to text so that it ends at the fill column, and clears the request.

@@ -67,21 +67,19 @@ struct alignas(8) Output {
 static_assert(sizeof(Output) == 8, "an entry is copied as one 8-byte word");
 using OutputTable = std::array<Output, 256>;
 
-// True for the bytes that cleaning turns into blanks: 0-31, 127 and 255.
-constexpr bool is_control_byte(std::size_t b) { return b < 32 || b == 127 || b == 255; }
-
 // The output of every byte: UTF-8, with the four markup characters escaped
 // and the control bytes cleaned when asked.
 constexpr OutputTable build_output_table(bool escaped, bool cleaned) {
     OutputTable table{};
     for (std::size_t b = 0; b < 256; ++b) {
-        const char* entity = cleaned && is_control_byte(b) ? " "
-                             : !escaped                    ? nullptr
-                             : b == '&'                    ? "&amp;"
-                             : b == '<'                    ? "&lt;"
-                             : b == '>'                    ? "&gt;"
-                             : b == '\''                   ? "&#39;"
-                                                           : nullptr;
+        const bool control = is_control_byte(static_cast<unsigned char>(b));
+        const char* entity = cleaned && control ? " "
+                             : !escaped         ? nullptr
+                             : b == '&'         ? "&amp;"
+                             : b == '<'         ? "&lt;"
+                             : b == '>'         ? "&gt;"
+                             : b == '\''        ? "&#39;"
+                                                : nullptr;
         Output& o = table[b];
         if (entity) {
             while (entity[o.length]) {
