@@ -36,11 +36,13 @@ void apply_fill(HtaDocument& document, std::string& text) {
 
 }  // namespace
 
-// A plain line goes straight from the print file's bytes to the document,
-// its control bytes cleaned by the conversion table; a line with a fill or a
-// "==" is first built in line_scratch. Nothing here keeps the text in a
-// 16-bit length, so a line over 32,767 bytes is written whole; only the
-// counters stop at 32,767 (add_int16).
+// A line without a fill goes straight from the print file's bytes to the
+// document, its control bytes cleaned by the conversion table; a line with
+// a fill is first built in line_scratch, cleaned there (the fill pattern is
+// not). The document's writer applies the rule to the whole line, fill
+// included. Nothing here keeps the text in a 16-bit length, so a line over
+// 32,767 bytes is written whole; only the counters stop at 32,767
+// (add_int16).
 void write_text_line(HtaDocument& document, std::int16_t column, std::string_view text,
                      std::int16_t feed_count) {
     long long blanks = 0;
@@ -49,16 +51,12 @@ void write_text_line(HtaDocument& document, std::int16_t column, std::string_vie
         document.column = static_cast<std::int16_t>(column - 1);
     }
     std::string_view line = text;  // the OEM text that goes out
-    if (!document.fill_pattern.empty() || text.find("==") != std::string_view::npos) {
-        // Cleaning neither makes nor removes an "=", but the fill may add some.
+    if (!document.fill_pattern.empty()) {
         std::string& built = document.line_scratch;
         built.assign(text);
         clean_text(built);
-        if (!document.fill_pattern.empty()) apply_fill(document, built);
-        if (built.find("==") != std::string::npos)
-            for (char& c : built)
-                if (c == '=') c = '-';
-        line = built;  // the fill pattern is not cleaned
+        apply_fill(document, built);
+        line = built;
         document_write_line(document, blanks, line, false, feed_count);
     } else {
         document_write_line(document, blanks, line, true, feed_count);

@@ -59,9 +59,12 @@ constexpr std::array<Utf8Sequence, 256> utf8_of = build_utf8_table();
 // The bytes one CP858 byte becomes in the document, padded so that a whole
 // entry can be stored with one fixed-size copy: its UTF-8 sequence, or for
 // "&", "<", ">" and "'" in markup-escaped text, its character reference, or
-// for a control byte of cleaned text, a blank.
+// for a control byte of cleaned text, a blank. The entry of "=" is marked in
+// its padding, so that the entries of a text, joined with OR, tell whether
+// it holds one.
 struct alignas(8) Output {
-    char bytes[7] = {0, 0, 0, 0, 0, 0, 0};
+    char bytes[6] = {0, 0, 0, 0, 0, 0};
+    unsigned char equals = 0;  // 1 for "="
     unsigned char length = 0;
 };
 static_assert(sizeof(Output) == 8, "an entry is copied as one 8-byte word");
@@ -90,13 +93,25 @@ constexpr OutputTable build_output_table(bool escaped, bool cleaned) {
             o.length = utf8_of[b].length;
             for (int i = 0; i < o.length; ++i) o.bytes[i] = utf8_of[b].bytes[i];
         }
+        o.equals = b == '=';
     }
     return table;
+}
+
+// True when "=" is the output of "=" alone: the rule may then turn the "="
+// of a converted text into "-" where it stands, one byte for one.
+constexpr bool equals_only_from_equals(const OutputTable& table) {
+    for (std::size_t b = 0; b < 256; ++b)
+        for (int i = 0; i < table[b].length; ++i)
+            if ((table[b].bytes[i] == '=') != (b == '=' && table[b].length == 1)) return false;
+    return true;
 }
 
 constexpr OutputTable plain_output = build_output_table(false, false);
 constexpr OutputTable escaped_output = build_output_table(true, false);
 constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
+static_assert(equals_only_from_equals(escaped_output) &&
+              equals_only_from_equals(cleaned_escaped_output));
 
 // Eight bytes as one number, the first byte lowest (one load on the machines
 // this runs on).
@@ -111,14 +126,15 @@ constexpr std::uint64_t each_byte(unsigned char b) { return 0x0101010101010101UL
 
 // The top bit of a byte of x is set when that byte may need the table (the
 // first such byte always does, a later one may not): a control byte below
-// 32, 127 and above, or one of the four markup characters. Any other byte is
+// 32, 127 and above, one of the four markup characters, or "=" (and "?",
+// which the same test takes), whose entry is marked. Any other byte is
 // itself in every table, so eight of them are copied as they are.
 std::uint64_t needs_table(std::uint64_t x) {
     constexpr std::uint64_t top = each_byte(0x80);
     const std::uint64_t below_blank = (x - each_byte(0x20)) & ~x;
     const std::uint64_t above_tilde = (x + each_byte(1)) | x;
     const std::uint64_t amp_quote = (x ^ each_byte('&')) & each_byte(0xFE);  // 0 for & and '
-    const std::uint64_t angles = (x ^ each_byte('<')) & each_byte(0xFD);     // 0 for < and >
+    const std::uint64_t angles = (x ^ each_byte('<')) & each_byte(0xFC);     // 0 for < = > ?
     const std::uint64_t zero_bytes =
         ((amp_quote - each_byte(1)) & ~amp_quote) | ((angles - each_byte(1)) & ~angles);
     return (below_blank | above_tilde | zero_bytes) & top;
@@ -128,18 +144,24 @@ std::uint64_t needs_table(std::uint64_t x) {
 constexpr std::size_t longest = 5;
 
 // Puts the table's output of the bytes from next to stop at p, which has room
-// for longest bytes a byte and 8 more; the end of what it put. Eight bytes
-// that need no table are copied at once; eight with any byte that may need
-// it go through the table each, every byte its whole entry in one fixed copy.
-// Taking the whole eight, and not stopping at the byte that needs the table,
-// keeps the steps and branches the same for every mix of bytes: report text
-// has accented letters at any place, and a branch that follows where they
-// stand is mispredicted most of the time.
-char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table) {
-    const auto put = [&p, &table](char c) {
+// for longest bytes a byte and 8 more; the end of what it put. equals tells
+// whether the bytes hold an "=". Eight bytes that need no table are copied
+// at once; eight with any byte that may need it go through the table each,
+// every byte its whole entry in one fixed copy. Taking the whole eight, and
+// not stopping at the byte that needs the table, keeps the steps and
+// branches the same for every mix of bytes: report text has accented letters
+// at any place, and a branch that follows where they stand is mispredicted
+// most of the time.
+char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table,
+                    bool& equals) {
+    std::uint64_t joined = 0;  // the entries put, joined with OR
+    const auto put = [&p, &table, &joined](char c) {
         const Output& o = table[static_cast<unsigned char>(c)];
-        std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
+        std::uint64_t entry;
+        std::memcpy(&entry, &o, sizeof entry);
+        std::memcpy(p, &entry, sizeof entry);  // the whole entry; only length bytes count
         p += o.length;
+        joined |= entry;
     };
     while (stop - next >= 8) {
         if (needs_table(load_eight(next)) == 0) {
@@ -151,6 +173,9 @@ char* put_converted(char* p, const char* next, const char* const stop, const Out
         for (int i = 0; i < 8; ++i) put(*next++);
     }
     while (next < stop) put(*next++);
+    unsigned char all[sizeof(Output)];
+    std::memcpy(all, &joined, sizeof all);
+    equals = all[offsetof(Output, equals)] != 0;
     return p;
 }
 
@@ -176,7 +201,8 @@ void append_through(std::string& out, std::string_view text, const OutputTable& 
     while (next < end) {
         const char* const stop =
             next + std::min<std::size_t>(static_cast<std::size_t>(end - next), chunk_input);
-        const char* const p = put_converted(chunk, next, stop, table);
+        bool equals = false;  // the rule is no matter here
+        const char* const p = put_converted(chunk, next, stop, table, equals);
         out.append(chunk, static_cast<std::size_t>(p - chunk));
         next = stop;
     }
@@ -220,12 +246,19 @@ std::size_t body_line_room(std::size_t blanks, std::size_t text_size, std::size_
     return blanks + longest * text_size + 2 * line_ends + 8;
 }
 
-char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned,
+bool holds_rule(std::string_view text) { return text.find("==") != std::string_view::npos; }
+
+// The conversion tells whether the text holds an "=", so that the rule's
+// search is made only then; the rule turns the "=" of the converted text
+// into "-" where they stand (equals_only_from_equals).
+char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned, bool ruled,
                     std::size_t line_ends) {
-    char* p = put_repeated(at, eight_blanks, 1, blanks);
-    p = put_converted(p, text.data(), text.data() + text.size(),
-                      cleaned ? cleaned_escaped_output : escaped_output);
-    return put_repeated(p, four_line_ends, 2, line_ends);
+    char* const text_at = put_repeated(at, eight_blanks, 1, blanks);
+    bool equals = false;
+    char* const text_end = put_converted(text_at, text.data(), text.data() + text.size(),
+                                         cleaned ? cleaned_escaped_output : escaped_output, equals);
+    if (equals && (ruled || holds_rule(text))) std::replace(text_at, text_end, '=', '-');
+    return put_repeated(text_end, four_line_ends, 2, line_ends);
 }
 
 }  // namespace hta

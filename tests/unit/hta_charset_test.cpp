@@ -63,18 +63,21 @@ std::string body_form(unsigned char b, bool cleaned) {
 
 // The body line that put_body_line puts into room of body_line_room bytes.
 std::string put_line(std::size_t blanks, const std::string& text, bool cleaned,
-                     std::size_t line_ends) {
+                     std::size_t line_ends, bool ruled = false) {
     std::string room(hta::body_line_room(blanks, text.size(), line_ends), '\0');
     room.resize(static_cast<std::size_t>(
-        hta::put_body_line(room.data(), blanks, text, cleaned, line_ends) - room.data()));
+        hta::put_body_line(room.data(), blanks, text, cleaned, ruled, line_ends) - room.data()));
     return room;
 }
 
-// The body line of blanks, text and line ends by the rules.
+// The body line of blanks, text and line ends by the rules: a text that
+// holds "==", or is ruled, has every "=" as "-".
 std::string body_line(std::size_t blanks, const std::string& text, bool cleaned,
-                      std::size_t line_ends) {
+                      std::size_t line_ends, bool ruled = false) {
+    const bool rule = ruled || text.find("==") != std::string::npos;
     std::string out(blanks, ' ');
-    for (char c : text) out += body_form(static_cast<unsigned char>(c), cleaned);
+    for (char c : text)
+        out += rule && c == '=' ? "-" : body_form(static_cast<unsigned char>(c), cleaned);
     for (std::size_t i = 0; i < line_ends; ++i) out += "\r\n";
     return out;
 }
@@ -90,6 +93,19 @@ TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
                 text[at] = static_cast<char>(b);
                 EXPECT_EQ(put_line(0, text, cleaned, 0), body_line(0, text, cleaned, 0))
                     << "byte " << b << " at " << at << (cleaned ? ", cleaned" : "");
+            }
+        }
+    }
+    // The rule at every place: "==" anywhere makes every "=" a "-", a ruled
+    // text's single "=" too, and single ones elsewhere stay.
+    for (std::size_t at = 0; at < 17; ++at) {
+        for (const char* mark : {"==", "=", "=\x82="}) {
+            std::string text = "=Factura \x85 l'any=ab";
+            text.resize(at + 9, 'x');
+            text.insert(at, mark);
+            for (const bool ruled : {false, true}) {
+                EXPECT_EQ(put_line(0, text, true, 0, ruled), body_line(0, text, true, 0, ruled))
+                    << mark << " at " << at << (ruled ? ", ruled" : "");
             }
         }
     }
