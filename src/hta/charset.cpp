@@ -113,31 +113,24 @@ constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
 static_assert(equals_only_from_equals(escaped_output) &&
               equals_only_from_equals(cleaned_escaped_output));
 
-// Eight bytes as one number, the first byte lowest (one load on the machines
-// this runs on).
-std::uint64_t load_eight(const char* at) {
-    const auto byte = [at](int i) {
-        return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
-    };
-    return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
-}
+// Sixteen bytes as one vector (GCC's and Clang's vector extension: an SSE2
+// register on x86-64), signed so that the bytes from 128 up are below 0, and
+// as two eight-byte words.
+using Sixteen = signed char __attribute__((vector_size(16)));
+using TwoWords = std::uint64_t __attribute__((vector_size(16)));
 
-constexpr std::uint64_t each_byte(unsigned char b) { return 0x0101010101010101ULL * b; }
-
-// The top bit of a byte of x is set when that byte may need the table (the
-// first such byte always does, a later one may not): a control byte below
-// 32, 127 and above, one of the four markup characters, or "=" (and "?",
-// which the same test takes), whose entry is marked. Any other byte is
-// itself in every table, so eight of them are copied as they are.
-std::uint64_t needs_table(std::uint64_t x) {
-    constexpr std::uint64_t top = each_byte(0x80);
-    const std::uint64_t below_blank = (x - each_byte(0x20)) & ~x;
-    const std::uint64_t above_tilde = (x + each_byte(1)) | x;
-    const std::uint64_t amp_quote = (x ^ each_byte('&')) & each_byte(0xFE);  // 0 for & and '
-    const std::uint64_t angles = (x ^ each_byte('<')) & each_byte(0xFC);     // 0 for < = > ?
-    const std::uint64_t zero_bytes =
-        ((amp_quote - each_byte(1)) & ~amp_quote) | ((angles - each_byte(1)) & ~angles);
-    return (below_blank | above_tilde | zero_bytes) & top;
+// Where sixteen bytes need the table: each half is nonzero when one of its
+// eight is a control byte below 32, 127 and above, one of the four markup
+// characters, or "=" (and "?", which the same test takes), whose entry is
+// marked. Any other byte is itself in every table.
+struct TableHalves {
+    std::uint64_t first, second;
+};
+TableHalves table_halves(Sixteen v) {
+    const Sixteen marks = (v < ' ') | (v == 127) | ((v | 1) == '\'') | ((v | 3) == '?');
+    TableHalves halves;
+    std::memcpy(&halves, &marks, sizeof halves);
+    return halves;
 }
 
 // The most bytes one input byte becomes: "&amp;".
@@ -145,13 +138,13 @@ constexpr std::size_t longest = 5;
 
 // Puts the table's output of the bytes from next to stop at p, which has room
 // for longest bytes a byte and 8 more; the end of what it put. equals tells
-// whether the bytes hold an "=". Eight bytes that need no table are copied
-// at once; eight with any byte that may need it go through the table each,
-// every byte its whole entry in one fixed copy. Taking the whole eight, and
-// not stopping at the byte that needs the table, keeps the steps and
-// branches the same for every mix of bytes: report text has accented letters
-// at any place, and a branch that follows where they stand is mispredicted
-// most of the time.
+// whether the bytes hold an "=". Sixteen bytes at a time are tested at once,
+// then eight, and each eight that need no table are copied at once; eight
+// with any byte that needs it go through the table each, every byte its
+// whole entry in one fixed copy. Taking the whole eight, and not stopping at
+// the byte that needs the table, keeps the steps and branches the same for
+// every mix of bytes: report text has accented letters at any place, and a
+// branch that follows where they stand is mispredicted most of the time.
 char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table,
                     bool& equals) {
     std::uint64_t joined = 0;  // the entries put, joined with OR
@@ -163,14 +156,28 @@ char* put_converted(char* p, const char* next, const char* const stop, const Out
         p += o.length;
         joined |= entry;
     };
-    while (stop - next >= 8) {
-        if (needs_table(load_eight(next)) == 0) {
+    const auto put_eight = [&p, &next, &put](std::uint64_t table_half) {
+        if (table_half == 0) {
             std::memcpy(p, next, 8);
             p += 8;
             next += 8;
-            continue;
+        } else {
+            for (int i = 0; i < 8; ++i) put(*next++);
         }
-        for (int i = 0; i < 8; ++i) put(*next++);
+    };
+    Sixteen bytes;
+    while (stop - next >= 16) {
+        std::memcpy(&bytes, next, sizeof bytes);
+        const TableHalves halves = table_halves(bytes);
+        put_eight(halves.first);
+        put_eight(halves.second);
+    }
+    if (stop - next >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, next, sizeof eight);
+        const TwoWords words = {eight, 0x2020202020202020};  // then blanks, which need no table
+        std::memcpy(&bytes, &words, sizeof bytes);
+        put_eight(table_halves(bytes).first);
     }
     while (next < stop) put(*next++);
     unsigned char all[sizeof(Output)];
