@@ -1,5 +1,7 @@
 // The document body: text lines at their columns with fill leaders, the "=="
 // rule, line feeds and page separators.
+#include <cstring>
+
 #include "hta/charset.h"
 #include "hta/document_internal.h"
 #include "text/text_rules.h"
@@ -10,28 +12,33 @@ namespace {
 // The page separator line.
 constexpr const char* page_separator = "<DIV CLASS='salt'>&nbsp;</DIV>\r\n";
 
-// Writes the control bytes as blanks. Every byte is stored back, changed or
-// not, so that the loop has no branch that follows the text's bytes.
-void clean_text(std::string& text) {
-    for (char& c : text) c = is_control_byte(static_cast<unsigned char>(c)) ? ' ' : c;
-}
-
-// Appends the pending fill to text so that it ends at the fill column, and clears the request.
-void apply_fill(HtaDocument& document, std::string& text) {
-    long long gap = static_cast<long long>(document.fill_column) -
-                    static_cast<long long>(text.size()) - document.column;
-    long long length = static_cast<long long>(document.fill_pattern.size());
-    long long copies = gap >= 0 ? gap / length : -((-gap + length - 1) / length);
-    long long pad = gap - length * copies;
-    text.append(static_cast<std::size_t>(pad), ' ');
+// Builds the text line with the pending fill in line_scratch and clears the
+// request: the text with its control bytes as blanks, then blanks and copies
+// of the pattern (not cleaned) so that it ends at the fill column. The line
+// is laid out in blanks in one step and the rest copied into it.
+std::string_view filled_line(HtaDocument& document, std::string_view text) {
+    const std::string& pattern = document.fill_pattern;
+    const long long gap = static_cast<long long>(document.fill_column) -
+                          static_cast<long long>(text.size()) - document.column;
+    const long long length = static_cast<long long>(pattern.size());
+    const long long copies = gap >= 0 ? gap / length : -((-gap + length - 1) / length);
+    const long long pad = gap - length * copies;  // 0 up to length - 1
+    const std::size_t fill = static_cast<std::size_t>(copies > 0 ? copies * length : 0);
+    std::string& built = document.line_scratch;
+    built.assign(text.size() + static_cast<std::size_t>(pad) + fill, ' ');
+    char* out = built.data();
+    // Every byte is stored, changed or not: no branch follows the text's bytes.
+    for (char c : text) *out++ = is_control_byte(static_cast<unsigned char>(c)) ? ' ' : c;
+    out += pad;
     if (length == 1) {
-        if (copies > 0) text.append(static_cast<std::size_t>(copies), document.fill_pattern[0]);
+        std::memset(out, pattern[0], fill);
     } else {
-        if (copies > 0) text.reserve(text.size() + static_cast<std::size_t>(copies * length));
-        for (long long i = 0; i < copies; ++i) text += document.fill_pattern;
+        for (std::size_t done = 0; done < fill; done += pattern.size())
+            std::memcpy(out + done, pattern.data(), pattern.size());
     }
     document.fill_pattern.clear();
     document.fill_column = 0;
+    return built;
 }
 
 }  // namespace
@@ -52,11 +59,7 @@ void write_text_line(HtaDocument& document, std::int16_t column, std::string_vie
     }
     std::string_view line = text;  // the OEM text that goes out
     if (!document.fill_pattern.empty()) {
-        std::string& built = document.line_scratch;
-        built.assign(text);
-        clean_text(built);
-        apply_fill(document, built);
-        line = built;
+        line = filled_line(document, text);
         document_write_line(document, blanks, line, false, feed_count);
     } else {
         document_write_line(document, blanks, line, true, feed_count);
