@@ -1,14 +1,15 @@
 // CP858 to UTF-8 for the document. At compile time the code page's table
-// becomes a table from each byte straight to its UTF-8 sequence, so a
-// conversion is one table look-up per byte, and eight printable ASCII bytes
-// that stand for themselves are copied in one step.
+// becomes a table from each byte straight to what it becomes in the document,
+// so a conversion is one table look-up per byte, and eight bytes that stand
+// for themselves are copied in one step.
+#include "hta/charset.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "hta/charset_internal.h"
 #include "platform/cp858.h"
 
 namespace hta {
@@ -58,8 +59,8 @@ constexpr std::array<Utf8Sequence, 256> utf8_of = build_utf8_table();
 
 // The bytes one CP858 byte becomes in the document, padded so that a whole
 // entry can be stored with one fixed-size copy: its UTF-8 sequence, or for
-// "&", "<", ">" and "'" in markup-escaped text, its character reference, or
-// for a control byte of cleaned text, a blank. The entry of "=" is marked in
+// "&", "<", ">" and "'" its character reference, or for a control byte of
+// cleaned text, a blank. The entry of "=" is marked in
 // its padding, so that the entries of a text, joined with OR, tell whether
 // it holds one.
 struct alignas(8) Output {
@@ -72,12 +73,11 @@ using OutputTable = std::array<Output, 256>;
 
 // The output of every byte: UTF-8, with the four markup characters escaped
 // and the control bytes cleaned when asked.
-constexpr OutputTable build_output_table(bool escaped, bool cleaned) {
+constexpr OutputTable build_output_table(bool cleaned) {
     OutputTable table{};
     for (std::size_t b = 0; b < 256; ++b) {
         const bool control = is_control_byte(static_cast<unsigned char>(b));
         const char* entity = cleaned && control ? " "
-                             : !escaped         ? nullptr
                              : b == '&'         ? "&amp;"
                              : b == '<'         ? "&lt;"
                              : b == '>'         ? "&gt;"
@@ -107,9 +107,8 @@ constexpr bool equals_only_from_equals(const OutputTable& table) {
     return true;
 }
 
-constexpr OutputTable plain_output = build_output_table(false, false);
-constexpr OutputTable escaped_output = build_output_table(true, false);
-constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
+constexpr OutputTable escaped_output = build_output_table(false);
+constexpr OutputTable cleaned_escaped_output = build_output_table(true);
 static_assert(equals_only_from_equals(escaped_output) &&
               equals_only_from_equals(cleaned_escaped_output));
 
@@ -216,32 +215,6 @@ void append_through(std::string& out, std::string_view text, const OutputTable& 
 }
 
 }  // namespace
-
-char16_t cp858_to_unicode(unsigned char byte) { return unicode_of[byte]; }
-
-std::string convert_charset(std::string_view text) {
-    std::string out;
-    append_converted(out, text);
-    return out;
-}
-
-void append_converted(std::string& out, std::string_view text) {
-    append_through(out, text, plain_output);
-}
-
-std::string escape_markup(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        const Output& o = escaped_output[static_cast<unsigned char>(c)];
-        if (static_cast<unsigned char>(c) < 128 && o.length > 1) {
-            out.append(o.bytes, o.length);  // one of the four markup characters
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Conversion and escaping in one pass: the UTF-8 sequences of bytes above 127
 // never hold an ASCII byte, so escaping before or after converting is the same.
