@@ -135,6 +135,7 @@ void write_text_lines(benchmark::State& state) {
     config::SessionContext session;
     config::RunOptions options;
     options.show_document = false;
+    options.output_dir = (scratch() / "").string();  // where a taken name is drawn again
     const std::string path = (scratch() / "KERNELS0.hta").string();
     for (auto _ : state) {
         hta::HtaDocument document;
@@ -147,8 +148,8 @@ void write_text_lines(benchmark::State& state) {
         for (const TextLine& t : c.text_lines)
             hta::write_text_line(document, t.column, t.text, t.feed_count);
         hta::close_document(document);
+        std::filesystem::remove(document.path);  // the name is free for the next one
     }
-    std::filesystem::remove(path);
     state.SetBytesProcessed(text_bytes(c) * state.iterations());
     state.counters["lines"] = benchmark::Counter(
         static_cast<double>(c.text_lines.size()) * static_cast<double>(state.iterations()),
