@@ -167,9 +167,9 @@ TEST(HtaCharset, UnicodeValuesOfTheTable) {
         EXPECT_EQ(platform::cp858_upper_half[c.byte - 0x80], c.unicode) << "byte " << int{c.byte};
 }
 
-TEST(HtaCharset, Examples) {
+TEST(HtaCharset, ExamplesOfConversionAndEscaping) {
     struct Case {
-        std::string text, utf8;
+        std::string text, converted;
     };
     const Case cases[] = {
         {"", ""},
@@ -180,27 +180,15 @@ TEST(HtaCharset, Examples) {
         {"\xF2", "\xE2\x80\x97"},
         {"\xFF", "\xC2\xA0"},
         {"\x09\r\n\x1A", "\x09\r\n\x1A"},  // control bytes as they are
-    };
-    for (const Case& c : cases) {
-        std::string out;
-        hta::append_converted_escaped(out, c.text);
-        EXPECT_EQ(out, c.utf8) << c.text;
-    }
-}
-
-TEST(HtaCharset, EscapesExactlyTheFourMarkupCharacters) {
-    struct Case {
-        std::string text, escaped;
-    };
-    const Case cases[] = {
+        // Exactly the four markup characters are escaped.
         {"a<b>&'c\"d;#=?", "a&lt;b&gt;&amp;&#39;c\"d;#=?"},
         {"&amp;", "&amp;amp;"},
         {"<\x82&'\xD5>", "&lt;\xC3\xA9&amp;&#39;\xE2\x82\xAC&gt;"},
     };
     for (const Case& c : cases) {
-        std::string out = "=";
+        std::string out = "=";  // appended to what the string holds
         hta::append_converted_escaped(out, c.text);
-        EXPECT_EQ(out, "=" + c.escaped) << c.text;
+        EXPECT_EQ(out, "=" + c.converted) << c.text;
     }
 }
 
