@@ -60,9 +60,8 @@ constexpr std::array<Utf8Sequence, 256> utf8_of = build_utf8_table();
 // The bytes one CP858 byte becomes in the document, padded so that a whole
 // entry can be stored with one fixed-size copy: its UTF-8 sequence, or for
 // "&", "<", ">" and "'" its character reference, or for a control byte of
-// cleaned text, a blank. The entry of "=" is marked in
-// its padding, so that the entries of a text, joined with OR, tell whether
-// it holds one.
+// cleaned text, a blank. The entry of "=" is marked in its padding, so that
+// the entries of a text, joined with OR, tell whether it holds one.
 struct alignas(8) Output {
     char bytes[6] = {0, 0, 0, 0, 0, 0};
     unsigned char equals = 0;  // 1 for "="
@@ -207,7 +206,7 @@ void append_through(std::string& out, std::string_view text, const OutputTable& 
     while (next < end) {
         const char* const stop =
             next + std::min<std::size_t>(static_cast<std::size_t>(end - next), chunk_input);
-        bool equals = false;  // the rule is no matter here
+        bool equals = false;  // the rule is the body lines' alone
         const char* const p = put_converted(chunk, next, stop, table, equals);
         out.append(chunk, static_cast<std::size_t>(p - chunk));
         next = stop;
