@@ -1,12 +1,14 @@
 // In-process kernels of a run, timed with Google Benchmark: splitting a print
 // file into lines, writing text lines into a document, converting CP858 text
-// to UTF-8, and rewriting the progress text on the in-memory console.
+// to UTF-8 as the document's writers do, and rewriting the progress text on
+// the in-memory console.
 //
 // The print file is the one named by ZALPRINT_BENCH_FILE (bench/run.sh passes
 // the generated 2,000-page file); without it a small built-in ledger page,
 // repeated, stands in for it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +21,9 @@
 #include "console/console.h"
 #include "console/status_box.h"
 #include "fsutil/line_reader.h"
-#include "hta/charset_internal.h"
+#include "hta/charset.h"
 #include "hta/document.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "printfile/interpreter_internal.h"
 #include "support/files.h"
 
@@ -69,11 +70,9 @@ std::string write_sample_file() {
     std::string data;
     for (int page = 0; page < 2000; ++page)
         for (const char* line : sample_page) data.append(line).append("\r\n");
-    std::string path = (scratch() / "zalprint.tmp").string();
-    platform::FileHandle file = platform::create_shared_write(path);
-    platform::write_file(file, data.data(), data.size());
-    platform::close_file(file);
-    return path;
+    const std::filesystem::path path = scratch() / "zalprint.tmp";
+    zaltest::write_bytes(path, data);
+    return path.string();
 }
 
 // Loads the corpus once: the file's size and its text lines.
@@ -136,6 +135,7 @@ void write_text_lines(benchmark::State& state) {
     config::SessionContext session;
     config::RunOptions options;
     options.show_document = false;
+    options.output_dir = (scratch() / "").string();  // where a taken name is drawn again
     const std::string path = (scratch() / "KERNELS0.hta").string();
     for (auto _ : state) {
         hta::HtaDocument document;
@@ -148,8 +148,8 @@ void write_text_lines(benchmark::State& state) {
         for (const TextLine& t : c.text_lines)
             hta::write_text_line(document, t.column, t.text, t.feed_count);
         hta::close_document(document);
+        std::filesystem::remove(document.path);  // the name is free for the next one
     }
-    std::filesystem::remove(path);
     state.SetBytesProcessed(text_bytes(c) * state.iterations());
     state.counters["lines"] = benchmark::Counter(
         static_cast<double>(c.text_lines.size()) * static_cast<double>(state.iterations()),
@@ -157,32 +157,41 @@ void write_text_lines(benchmark::State& state) {
 }
 BENCHMARK(write_text_lines)->Unit(benchmark::kMillisecond);
 
-// Converts every text field of the print file, one line at a time.
-void convert_charset_lines(benchmark::State& state) {
+// Converts every text field of the print file as the body writer does
+// (put_body_line, cleaned, with the rule), one line at a time into one buffer.
+void convert_lines(benchmark::State& state) {
     const Corpus& c = corpus();
+    std::size_t longest = 0;
+    for (const TextLine& t : c.text_lines) longest = std::max(longest, t.text.size());
+    std::vector<char> room(hta::body_line_room(0, longest, 0));
     for (auto _ : state)
         for (const TextLine& t : c.text_lines)
-            benchmark::DoNotOptimize(hta::convert_charset(t.text));
+            benchmark::DoNotOptimize(hta::put_body_line(room.data(), 0, t.text, true, false, 0));
     state.SetBytesProcessed(text_bytes(c) * state.iterations());
 }
-BENCHMARK(convert_charset_lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(convert_lines)->Unit(benchmark::kMillisecond);
 
-// Converts 64 KiB of the text fields in one call.
-void convert_charset_block(benchmark::State& state) {
+// Converts 64 KiB of the text fields in one call, as the header's texts are
+// (append_converted_escaped).
+void convert_block(benchmark::State& state) {
     const Corpus& c = corpus();
     std::string block;
     for (std::size_t i = 0; block.size() < 65536; ++i)
         block += c.text_lines[i % c.text_lines.size()].text;
     block.resize(65536);
-    for (auto _ : state) benchmark::DoNotOptimize(hta::convert_charset(block));
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        hta::append_converted_escaped(out, block);
+        benchmark::DoNotOptimize(out.data());
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(block.size()) * state.iterations());
 }
-BENCHMARK(convert_charset_block);
+BENCHMARK(convert_block);
 
-// Rewrites the progress text of an open status box on the in-memory console,
-// the line count changing on every call.
+// Rewrites the progress text of an open status box on the native program's
+// in-memory console (80 x 25), the line count changing on every call.
 void show_progress(benchmark::State& state) {
-    platform::memory_console_reset(25, 80);
     config::SessionContext session;
     session.temp_dir = (scratch() / "").string();
     session.colours = config::parse_colour_text(config::default_colour_text);

@@ -6,6 +6,11 @@
       same print files (DIR/p1.tmp, DIR/p2000.tmp, DIR/p5000.tmp and the
       ledger-shaped DIR/ledger-p2000.tmp, made by gen_printfile.py),
       and the peak memory of the 1-page and 5,000-page runs.
+  measure.py instructions --zalprint EXE [--zalprint EXE ...] --printfile FILE
+      The instructions that the native program executes on a print file (each
+      EXE in turn, in one suite folder) and that iconv -f CP858 -t UTF-8
+      executes on the same file, counted by valgrind's callgrind, and their
+      ratio. The counts do not depend on the machine's load.
   measure.py wine --wine WINE --zalprint EXE --writes EXE --printfile FILE
                   --lines N [--changes N] [--runs N]
       zalprint.exe under wine on a pty console against console_writes.exe
@@ -35,6 +40,7 @@ would report the script's own pages as its peak.
 import argparse
 import glob
 import os
+import re
 import statistics
 import sys
 import tempfile
@@ -211,6 +217,42 @@ def native(args):
     print("machine after: %s" % quietness())
 
 
+def instruction_count(argv, env, cwd, out_file):
+    """The instructions callgrind counts for argv (the program's whole run, its
+    start-up included); stops the measurement when the run fails."""
+    result = zaltest.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file]
+                         + argv, env, cwd, RUN_TIMEOUT)
+    os.remove(out_file)
+    found = re.search(rb"Collected : (\d+)", result.stderr)
+    if result.timed_out or result.code != 0 or not found:
+        sys.exit("measure: %s under callgrind failed:\n%s" % (argv[0], result.stderr.decode(
+            errors="replace")))
+    return int(found.group(1))
+
+
+def instructions(args):
+    printfile = os.path.abspath(args.printfile)
+    with Suites(printfile) as suites:
+        suite = suites.add(printfile)
+        out = suite.local("out")
+        counts = []
+        for program in args.zalprint:
+            count = instruction_count(zaltest.command(program), suite.env(os.environ),
+                                      suite.local("cwd"), os.path.join(out, "callgrind.out"))
+            empty_folder(out, 1)()  # the run left its document
+            counts.append((program, count))
+        iconv = instruction_count(["iconv", "-f", "CP858", "-t", "UTF-8",
+                                   suite.local("tmp/zalprint.tmp"), "-o",
+                                   os.path.join(out, "iconv.txt")],
+                                  dict(os.environ), suite.local("cwd"),
+                                  os.path.join(out, "callgrind.out"))
+    print("instructions (callgrind) on %s, %.2f MB:"
+          % (printfile, os.path.getsize(printfile) / 1e6))
+    for program, count in counts:
+        print("  %-40s %14s  %.3f of iconv" % (program, "{:,}".format(count), count / iconv))
+    print("  %-40s %14s" % ("iconv -f CP858 -t UTF-8", "{:,}".format(iconv)))
+
+
 def wine_base():
     """The environment the wine runs start from: wine's debug output off unless asked for."""
     base = dict(os.environ)
@@ -301,6 +343,9 @@ def main():
     p.add_argument("--zalprint", required=True)
     p.add_argument("--data", required=True)
     p.add_argument("--runs", type=int, default=11)
+    i = sub.add_parser("instructions")
+    i.add_argument("--zalprint", required=True, action="append")
+    i.add_argument("--printfile", required=True)
     w = sub.add_parser("wine")
     for name in ("--wine", "--zalprint", "--writes", "--printfile"):
         w.add_argument(name, required=True)
@@ -314,7 +359,7 @@ def main():
     c.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     try:
-        {"native": native, "wine": wine, "wine-console": wine_console}[args.mode](args)
+        {"native": native, "instructions": instructions, "wine": wine, "wine-console": wine_console}[args.mode](args)
     except zaltest.Failure as failure:  # a run stopped at the file-size limit
         sys.exit("measure: %s" % failure)
 

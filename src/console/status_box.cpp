@@ -1,9 +1,8 @@
-// The status box: pages started and lines of the current page, in a framed
-// box at rows 23-25, columns 34-48, over a saved screen region. The progress
-// text is formatted in place and reaches the console at a human rate: the
-// counts of a refresh are recorded, and written when the last write is old
-// enough or when the screen would otherwise come out different.
+// The status box over a saved screen region; its refreshes follow the policy
+// told in status_box.h. The progress text is formatted in place.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "console/status_box_internal.h"
@@ -102,14 +101,19 @@ void rest(Console& console) {
     memo.rest_window = console.window;
 }
 
-// True when two active windows are the same: corners and count.
-inline bool same_window(const ActiveWindow& a, const ActiveWindow& b) {
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right &&
-           a.open_count == b.open_count;
+// True when two active windows are the same: corners and count. The four
+// corners lie together at the start, so they are compared as one 64-bit
+// word (field by field, the window took a third of the resting test).
+bool same_window(const ActiveWindow& a, const ActiveWindow& b) {
+    static_assert(offsetof(ActiveWindow, right) == 3 * sizeof(std::int16_t));
+    std::uint64_t corners_a, corners_b;
+    std::memcpy(&corners_a, &a, sizeof corners_a);
+    std::memcpy(&corners_b, &b, sizeof corners_b);
+    return corners_a == corners_b && a.open_count == b.open_count;
 }
 
 // True when the cursor, the colour and the active window are as rest noted them.
-inline bool still_resting(const Console& console) {
+bool still_resting(const Console& console) {
     const ProgressMemo& memo = console.progress;
     const ScreenState& s = console.screen;
     return s.cursor_column == memo.rest_column && s.cursor_row == memo.rest_row &&
@@ -148,9 +152,8 @@ void write_waiting(Console& console) {
 
 // A refresh that places the text anew: after the box opened, after anything
 // moved the cursor, the colour or the window, and whenever the text is due
-// or changes its length. Kept apart from the resting refreshes, which are
-// most and cost little.
-[[gnu::noinline]] void refresh_placed(Console& console, std::int16_t pages, std::int16_t lines) {
+// or changes its length.
+void refresh_placed(Console& console, std::int16_t pages, std::int16_t lines) {
     ScreenState& s = console.screen;
     ProgressMemo& memo = console.progress;
     memo.resting = false;
@@ -189,7 +192,7 @@ void write_waiting(Console& console) {
 }
 
 // Records new counts behind the latest text, which they leave in place.
-inline void record_counts(Console& console, std::int16_t pages, std::int16_t lines, int length) {
+void record_counts(Console& console, std::int16_t pages, std::int16_t lines, int length) {
     ProgressMemo& memo = console.progress;
     const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
     memo.recorded = {pages, lines, length, latest.row, latest.column, latest.attribute};
@@ -201,13 +204,9 @@ inline void record_counts(Console& console, std::int16_t pages, std::int16_t lin
 
 // A resting refresh with new counts outside the quiet stretch: they are
 // recorded while the last write is recent and the text neither shrinks nor
-// leaves its row; otherwise the text is placed anew. A read that finds the
-// clock where the last one left it doubles the stride (lines come many to a
-// tick); one that finds it moved sets it back to 1, so that slow lines are
-// timed one by one. A due write is late by the stride's lines at most:
-// microseconds on a long report, and no more than a line once lines take a
-// tick of the clock.
-[[gnu::noinline]] void refresh_counts(Console& console, std::int16_t pages, std::int16_t lines) {
+// leaves its row, and a quiet stretch begins (ProgressMemo); otherwise the
+// text is placed anew.
+void refresh_counts(Console& console, std::int16_t pages, std::int16_t lines) {
     ProgressMemo& memo = console.progress;
     memo.quiet_below = 0;
     const ProgressText& latest = memo.waiting ? memo.recorded : memo.shown;
@@ -247,14 +246,10 @@ void open_status_box(Console& console, const config::SessionContext& session) {
     set_colour(console, session.colours, "-");
 }
 
-// Where a write would leave the cells just as they are (the same text at the
-// same place in the same colour over its own cells), only the cursor moves.
-// Otherwise a text that fits its row waits while the last write is recent;
-// a text that wraps or scrolls is written at once, as the screen outside the
-// box depends on it. What the interpreter's loop takes in (the program is
-// optimised at link time) is the resting refresh: the same counts, or new
-// line counts in the quiet stretch, recorded with a few stores. The rest are
-// calls: kept apart, their work does not take the loop's registers.
+// Most refreshes rest: nothing moved the cursor, the colour or the window
+// since the last one, and the counts are the same or a new line count falls
+// in the quiet stretch, recorded with a few stores. The others are handed to
+// refresh_counts and refresh_placed.
 void show_progress(Console& console, std::int16_t pages, std::int16_t lines) {
     const ProgressMemo& memo = console.progress;
     if (memo.resting && still_resting(console)) {
@@ -293,8 +288,6 @@ void show_notice(Console& console, const config::SessionContext& session) {
         platform::sleep_ms(notice_ms - held);
 }
 
-// The latest counts reach the screen first, so that the screen comes out as
-// if every refresh had written.
 void close_status_box(Console& console, const config::SessionContext& session) {
     if (!console.status_box_shown) return;
     if (console.progress.waiting) write_waiting(console);

@@ -16,7 +16,11 @@ namespace console {
 void open_status_box(Console& console, const config::SessionContext& session);
 // Refreshes the progress text. It reaches the console at the first refresh
 // after the box opens and then when at least 50 ms (platform::monotonic_ms)
-// have passed since its last write; in between the counts are recorded. The
+// have passed since its last write; in between the counts are recorded,
+// except that a text that would wrap or scroll is written at once. A
+// recorded text is written before a shorter one or one at another place (of
+// which it would leave cells standing) and before the box closes; a refresh
+// whose text the screen already holds in place only moves the cursor. The
 // clock is read at every refresh with new counts while it moves between
 // them, and once in up to 16 lines while it stands still (lines come many to
 // a tick): a write that is due is then up to 16 lines late. The screen and

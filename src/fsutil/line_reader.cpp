@@ -38,8 +38,47 @@ bool read_block(LineReader& reader) {
 }
 
 // Makes unread bytes available; false once nothing more can be read.
-inline bool fill_block(LineReader& reader) {
-    return reader.start < reader.end || read_block(reader);
+bool fill_block(LineReader& reader) { return reader.start < reader.end || read_block(reader); }
+
+// Moves past the line end at cr, a CR in the block, and past the LF after it
+// when the block holds that too; otherwise the next read looks for it.
+void pass_line_end(LineReader& reader, const char* cr) {
+    const char* const next = cr + 1;
+    const char* const end = reader.block.get() + reader.end;
+    const bool line_feed_here = next < end && *next == line_feed;
+    reader.start = static_cast<std::size_t>(next - reader.block.get()) + (line_feed_here ? 1 : 0);
+    reader.after_cr = next == end;
+}
+
+// The next line when no CR ends it in the block: it is gathered in carry
+// from the rest of the block and the blocks after it; false once the file, a
+// Ctrl-Z or a read error ends it.
+bool read_line_across(LineReader& reader, std::string_view& line) {
+    line = {};
+    bool gathering = false;  // the line began in an earlier block: its bytes are in carry
+    while (fill_block(reader)) {
+        const char* first = reader.block.get() + reader.start;
+        const std::size_t size = reader.end - reader.start;
+        const char* cr = static_cast<const char*>(std::memchr(first, carriage_return, size));
+        if (cr == nullptr) {
+            if (!gathering) reader.carry.clear();
+            reader.carry.append(first, size);
+            gathering = true;
+            reader.start = reader.end;
+            continue;
+        }
+        pass_line_end(reader, cr);
+        if (!gathering) {
+            line = std::string_view(first, static_cast<std::size_t>(cr - first));
+            return true;
+        }
+        reader.carry.append(first, cr);
+        line = reader.carry;
+        return true;
+    }
+    // The file ended without a line end: a last line when it holds bytes.
+    if (gathering && !reader.carry.empty()) line = reader.carry;
+    return !line.empty();
 }
 
 }  // namespace
@@ -61,40 +100,22 @@ bool open_line_reader(LineReader& reader, const std::string& path) {
     return open_line_reader_blocks(reader, path, line_block_size);
 }
 
-// The next line without its line end, viewed in the block when it lies in
-// one, else gathered in carry; false once the file, a Ctrl-Z or a read error
-// ends it.
+// The next line without its line end, viewed in the block when a CR ends it
+// there (most lines: the rest is read_line_across); false once the file, a
+// Ctrl-Z or a read error ends it.
 bool read_line(LineReader& reader, std::string_view& line) {
-    line = {};
-    if (reader.after_cr) {
+    if (reader.after_cr) {  // the last line's CR ended a block
         reader.after_cr = false;
         if (fill_block(reader) && reader.block[reader.start] == line_feed) ++reader.start;
     }
-    bool gathering = false;  // the line began in an earlier block: its bytes are in carry
-    while (fill_block(reader)) {
-        const char* first = reader.block.get() + reader.start;
-        const std::size_t size = reader.end - reader.start;
-        const char* cr = static_cast<const char*>(std::memchr(first, carriage_return, size));
-        if (cr == nullptr) {
-            if (!gathering) reader.carry.clear();
-            reader.carry.append(first, size);
-            gathering = true;
-            reader.start = reader.end;
-            continue;
-        }
-        reader.start += static_cast<std::size_t>(cr - first) + 1;
-        reader.after_cr = true;
-        if (!gathering) {
-            line = std::string_view(first, static_cast<std::size_t>(cr - first));
-            return true;
-        }
-        reader.carry.append(first, cr);
-        line = reader.carry;
-        return true;
-    }
-    // The file ended without a line end: a last line when it holds bytes.
-    if (gathering && !reader.carry.empty()) line = reader.carry;
-    return !line.empty();
+    const char* const first = reader.block.get() + reader.start;
+    const std::size_t size = reader.end - reader.start;
+    const char* const cr =
+        size == 0 ? nullptr : static_cast<const char*>(std::memchr(first, carriage_return, size));
+    if (cr == nullptr) return read_line_across(reader, line);
+    pass_line_end(reader, cr);
+    line = std::string_view(first, static_cast<std::size_t>(cr - first));
+    return true;
 }
 
 bool read_line(LineReader& reader, std::string& line) {

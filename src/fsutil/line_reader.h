@@ -24,7 +24,7 @@ struct LineReader {
     std::size_t end = 0;            // one past the last valid byte in block (a Ctrl-Z ends it)
     bool finished = false;          // nothing more to read: end of file, Ctrl-Z or read error
     bool failed = false;            // a read error ended the file before its end
-    bool after_cr = false;          // the last line ended at a CR: a LF next belongs to it
+    bool after_cr = false;          // the last line's CR ended the block: a LF next belongs to it
     std::string carry;              // a line that crosses blocks, gathered here
 };
 

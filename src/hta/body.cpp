@@ -1,5 +1,8 @@
 // The document body: text lines at their columns with fill leaders, the "=="
 // rule, line feeds and page separators.
+#include <cstring>
+
+#include "hta/charset.h"
 #include "hta/document_internal.h"
 #include "text/text_rules.h"
 
@@ -9,42 +12,44 @@ namespace {
 // The page separator line.
 constexpr const char* page_separator = "<DIV CLASS='salt'>&nbsp;</DIV>\r\n";
 
-// Replaces the control bytes 0-31, 127 and 255 by blanks. Every byte is
-// stored back, changed or not, so that the loop has no branch that follows
-// the text's bytes.
-void clean_text(std::string& text) {
-    for (char& c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        const bool control = (b < 32) | (b == 127) | (b == 255);
-        c = control ? ' ' : c;
-    }
-}
-
-// Appends the pending fill to text so that it ends at the fill column, and clears the request.
-void apply_fill(HtaDocument& document, std::string& text) {
-    long long gap = static_cast<long long>(document.fill_column) -
-                    static_cast<long long>(text.size()) - document.column;
-    long long length = static_cast<long long>(document.fill_pattern.size());
-    long long copies = gap >= 0 ? gap / length : -((-gap + length - 1) / length);
-    long long pad = gap - length * copies;
-    text.append(static_cast<std::size_t>(pad), ' ');
+// Builds the text line with the pending fill in line_scratch and clears the
+// request: the text with its control bytes as blanks, then blanks and copies
+// of the pattern (not cleaned) so that it ends at the fill column. The line
+// is laid out in blanks in one step and the rest copied into it.
+std::string_view filled_line(HtaDocument& document, std::string_view text) {
+    const std::string& pattern = document.fill_pattern;
+    const long long gap = static_cast<long long>(document.fill_column) -
+                          static_cast<long long>(text.size()) - document.column;
+    const long long length = static_cast<long long>(pattern.size());
+    const long long copies = gap >= 0 ? gap / length : -((-gap + length - 1) / length);
+    const long long pad = gap - length * copies;  // 0 up to length - 1
+    const std::size_t fill = static_cast<std::size_t>(copies > 0 ? copies * length : 0);
+    std::string& built = document.line_scratch;
+    built.assign(text.size() + static_cast<std::size_t>(pad) + fill, ' ');
+    char* out = built.data();
+    // Every byte is stored, changed or not: no branch follows the text's bytes.
+    for (char c : text) *out++ = is_control_byte(static_cast<unsigned char>(c)) ? ' ' : c;
+    out += pad;
     if (length == 1) {
-        if (copies > 0) text.append(static_cast<std::size_t>(copies), document.fill_pattern[0]);
+        std::memset(out, pattern[0], fill);
     } else {
-        if (copies > 0) text.reserve(text.size() + static_cast<std::size_t>(copies * length));
-        for (long long i = 0; i < copies; ++i) text += document.fill_pattern;
+        for (std::size_t done = 0; done < fill; done += pattern.size())
+            std::memcpy(out + done, pattern.data(), pattern.size());
     }
     document.fill_pattern.clear();
     document.fill_column = 0;
+    return built;
 }
 
 }  // namespace
 
-// A plain line goes straight from the print file's bytes to the document,
-// its control bytes cleaned by the conversion table; a line with a fill or a
-// "==" is first built in line_scratch. Nothing here keeps the text in a
-// 16-bit length, so a line over 32,767 bytes is written whole; only the
-// counters stop at 32,767 (add_int16).
+// A line without a fill goes straight from the print file's bytes to the
+// document, its control bytes cleaned by the conversion table; a line with
+// a fill is first built in line_scratch, cleaned there (the fill pattern is
+// not). The document's writer applies the rule to the whole line, fill
+// included. Nothing here keeps the text in a 16-bit length, so a line over
+// 32,767 bytes is written whole; only the counters stop at 32,767
+// (add_int16).
 void write_text_line(HtaDocument& document, std::int16_t column, std::string_view text,
                      std::int16_t feed_count) {
     long long blanks = 0;
@@ -53,16 +58,8 @@ void write_text_line(HtaDocument& document, std::int16_t column, std::string_vie
         document.column = static_cast<std::int16_t>(column - 1);
     }
     std::string_view line = text;  // the OEM text that goes out
-    if (!document.fill_pattern.empty() || text.find("==") != std::string_view::npos) {
-        // Cleaning neither makes nor removes an "=", but the fill may add some.
-        std::string& built = document.line_scratch;
-        built.assign(text);
-        clean_text(built);
-        if (!document.fill_pattern.empty()) apply_fill(document, built);
-        if (built.find("==") != std::string::npos)
-            for (char& c : built)
-                if (c == '=') c = '-';
-        line = built;  // the fill pattern is not cleaned
+    if (!document.fill_pattern.empty()) {
+        line = filled_line(document, text);
         document_write_line(document, blanks, line, false, feed_count);
     } else {
         document_write_line(document, blanks, line, true, feed_count);

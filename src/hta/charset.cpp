@@ -1,14 +1,15 @@
 // CP858 to UTF-8 for the document. At compile time the code page's table
-// becomes a table from each byte straight to its UTF-8 sequence, so a
-// conversion is one table look-up per byte, and eight printable ASCII bytes
-// that stand for themselves are copied in one step.
+// becomes a table from each byte straight to what it becomes in the document,
+// so a conversion is one table look-up per byte, and eight bytes that stand
+// for themselves are copied in one step.
+#include "hta/charset.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "hta/charset_internal.h"
 #include "platform/cp858.h"
 
 namespace hta {
@@ -58,30 +59,29 @@ constexpr std::array<Utf8Sequence, 256> utf8_of = build_utf8_table();
 
 // The bytes one CP858 byte becomes in the document, padded so that a whole
 // entry can be stored with one fixed-size copy: its UTF-8 sequence, or for
-// "&", "<", ">" and "'" in markup-escaped text, its character reference, or
-// for a control byte of cleaned text, a blank.
+// "&", "<", ">" and "'" its character reference, or for a control byte of
+// cleaned text, a blank. The entry of "=" is marked in its padding, so that
+// the entries of a text, joined with OR, tell whether it holds one.
 struct alignas(8) Output {
-    char bytes[7] = {0, 0, 0, 0, 0, 0, 0};
+    char bytes[6] = {0, 0, 0, 0, 0, 0};
+    unsigned char equals = 0;  // 1 for "="
     unsigned char length = 0;
 };
 static_assert(sizeof(Output) == 8, "an entry is copied as one 8-byte word");
 using OutputTable = std::array<Output, 256>;
 
-// True for the bytes that cleaning turns into blanks: 0-31, 127 and 255.
-constexpr bool is_control_byte(std::size_t b) { return b < 32 || b == 127 || b == 255; }
-
 // The output of every byte: UTF-8, with the four markup characters escaped
 // and the control bytes cleaned when asked.
-constexpr OutputTable build_output_table(bool escaped, bool cleaned) {
+constexpr OutputTable build_output_table(bool cleaned) {
     OutputTable table{};
     for (std::size_t b = 0; b < 256; ++b) {
-        const char* entity = cleaned && is_control_byte(b) ? " "
-                             : !escaped                    ? nullptr
-                             : b == '&'                    ? "&amp;"
-                             : b == '<'                    ? "&lt;"
-                             : b == '>'                    ? "&gt;"
-                             : b == '\''                   ? "&#39;"
-                                                           : nullptr;
+        const bool control = is_control_byte(static_cast<unsigned char>(b));
+        const char* entity = cleaned && control ? " "
+                             : b == '&'         ? "&amp;"
+                             : b == '<'         ? "&lt;"
+                             : b == '>'         ? "&gt;"
+                             : b == '\''        ? "&#39;"
+                                                : nullptr;
         Output& o = table[b];
         if (entity) {
             while (entity[o.length]) {
@@ -92,67 +92,95 @@ constexpr OutputTable build_output_table(bool escaped, bool cleaned) {
             o.length = utf8_of[b].length;
             for (int i = 0; i < o.length; ++i) o.bytes[i] = utf8_of[b].bytes[i];
         }
+        o.equals = b == '=';
     }
     return table;
 }
 
-constexpr OutputTable plain_output = build_output_table(false, false);
-constexpr OutputTable escaped_output = build_output_table(true, false);
-constexpr OutputTable cleaned_escaped_output = build_output_table(true, true);
-
-// Eight bytes as one number, the first byte lowest (one load on the machines
-// this runs on).
-std::uint64_t load_eight(const char* at) {
-    const auto byte = [at](int i) {
-        return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
-    };
-    return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
+// True when "=" is the output of "=" alone: the rule may then turn the "="
+// of a converted text into "-" where it stands, one byte for one.
+constexpr bool equals_only_from_equals(const OutputTable& table) {
+    for (std::size_t b = 0; b < 256; ++b)
+        for (int i = 0; i < table[b].length; ++i)
+            if ((table[b].bytes[i] == '=') != (b == '=' && table[b].length == 1)) return false;
+    return true;
 }
 
-constexpr std::uint64_t each_byte(unsigned char b) { return 0x0101010101010101ULL * b; }
+constexpr OutputTable escaped_output = build_output_table(false);
+constexpr OutputTable cleaned_escaped_output = build_output_table(true);
+static_assert(equals_only_from_equals(escaped_output) &&
+              equals_only_from_equals(cleaned_escaped_output));
 
-// The top bit of a byte of x is set when that byte may need the table (the
-// first such byte always does, a later one may not): a control byte below
-// 32, 127 and above, or one of the four markup characters. Any other byte is
-// itself in every table, so eight of them are copied as they are.
-std::uint64_t needs_table(std::uint64_t x) {
-    constexpr std::uint64_t top = each_byte(0x80);
-    const std::uint64_t below_blank = (x - each_byte(0x20)) & ~x;
-    const std::uint64_t above_tilde = (x + each_byte(1)) | x;
-    const std::uint64_t amp_quote = (x ^ each_byte('&')) & each_byte(0xFE);  // 0 for & and '
-    const std::uint64_t angles = (x ^ each_byte('<')) & each_byte(0xFD);     // 0 for < and >
-    const std::uint64_t zero_bytes =
-        ((amp_quote - each_byte(1)) & ~amp_quote) | ((angles - each_byte(1)) & ~angles);
-    return (below_blank | above_tilde | zero_bytes) & top;
+// Sixteen bytes as one vector (GCC's and Clang's vector extension: an SSE2
+// register on x86-64), signed so that the bytes from 128 up are below 0, and
+// as two eight-byte words.
+using Sixteen = signed char __attribute__((vector_size(16)));
+using TwoWords = std::uint64_t __attribute__((vector_size(16)));
+
+// Where sixteen bytes need the table: each half is nonzero when one of its
+// eight is a control byte below 32, 127 and above, one of the four markup
+// characters, or "=" (and "?", which the same test takes), whose entry is
+// marked. Any other byte is itself in every table.
+struct TableHalves {
+    std::uint64_t first, second;
+};
+TableHalves table_halves(Sixteen v) {
+    const Sixteen marks = (v < ' ') | (v == 127) | ((v | 1) == '\'') | ((v | 3) == '?');
+    TableHalves halves;
+    std::memcpy(&halves, &marks, sizeof halves);
+    return halves;
 }
 
 // The most bytes one input byte becomes: "&amp;".
 constexpr std::size_t longest = 5;
 
 // Puts the table's output of the bytes from next to stop at p, which has room
-// for longest bytes a byte and 8 more; the end of what it put. Eight bytes
-// that need no table are copied at once; eight with any byte that may need
-// it go through the table each, every byte its whole entry in one fixed copy.
-// Taking the whole eight, and not stopping at the byte that needs the table,
-// keeps the steps and branches the same for every mix of bytes: report text
-// has accented letters at any place, and a branch that follows where they
-// stand is mispredicted most of the time.
-char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table) {
-    const auto put = [&p, &table](char c) {
+// for longest bytes a byte and 8 more; the end of what it put. equals tells
+// whether the bytes hold an "=". Sixteen bytes at a time are tested at once,
+// then eight, and each eight that need no table are copied at once; eight
+// with any byte that needs it go through the table each, every byte its
+// whole entry in one fixed copy. Taking the whole eight, and not stopping at
+// the byte that needs the table, keeps the steps and branches the same for
+// every mix of bytes: report text has accented letters at any place, and a
+// branch that follows where they stand is mispredicted most of the time.
+char* put_converted(char* p, const char* next, const char* const stop, const OutputTable& table,
+                    bool& equals) {
+    std::uint64_t joined = 0;  // the entries put, joined with OR
+    const auto put = [&p, &table, &joined](char c) {
         const Output& o = table[static_cast<unsigned char>(c)];
-        std::memcpy(p, &o, sizeof o);  // the whole entry; only length bytes count
+        std::uint64_t entry;
+        std::memcpy(&entry, &o, sizeof entry);
+        std::memcpy(p, &entry, sizeof entry);  // the whole entry; only length bytes count
         p += o.length;
+        joined |= entry;
     };
-    while (stop - next >= 8) {
-        if (needs_table(load_eight(next)) == 0) {
+    const auto put_eight = [&p, &next, &put](std::uint64_t table_half) {
+        if (table_half == 0) {
             std::memcpy(p, next, 8);
             p += 8;
             next += 8;
-            continue;
+        } else {
+            for (int i = 0; i < 8; ++i) put(*next++);
         }
-        for (int i = 0; i < 8; ++i) put(*next++);
+    };
+    Sixteen bytes;
+    while (stop - next >= 16) {
+        std::memcpy(&bytes, next, sizeof bytes);
+        const TableHalves halves = table_halves(bytes);
+        put_eight(halves.first);
+        put_eight(halves.second);
+    }
+    if (stop - next >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, next, sizeof eight);
+        const TwoWords words = {eight, 0x2020202020202020};  // then blanks, which need no table
+        std::memcpy(&bytes, &words, sizeof bytes);
+        put_eight(table_halves(bytes).first);
     }
     while (next < stop) put(*next++);
+    unsigned char all[sizeof(Output)];
+    std::memcpy(all, &joined, sizeof all);
+    equals = all[offsetof(Output, equals)] != 0;
     return p;
 }
 
@@ -178,39 +206,14 @@ void append_through(std::string& out, std::string_view text, const OutputTable& 
     while (next < end) {
         const char* const stop =
             next + std::min<std::size_t>(static_cast<std::size_t>(end - next), chunk_input);
-        const char* const p = put_converted(chunk, next, stop, table);
+        bool equals = false;  // the rule is the body lines' alone
+        const char* const p = put_converted(chunk, next, stop, table, equals);
         out.append(chunk, static_cast<std::size_t>(p - chunk));
         next = stop;
     }
 }
 
 }  // namespace
-
-char16_t cp858_to_unicode(unsigned char byte) { return unicode_of[byte]; }
-
-std::string convert_charset(std::string_view text) {
-    std::string out;
-    append_converted(out, text);
-    return out;
-}
-
-void append_converted(std::string& out, std::string_view text) {
-    append_through(out, text, plain_output);
-}
-
-std::string escape_markup(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        const Output& o = escaped_output[static_cast<unsigned char>(c)];
-        if (static_cast<unsigned char>(c) < 128 && o.length > 1) {
-            out.append(o.bytes, o.length);  // one of the four markup characters
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Conversion and escaping in one pass: the UTF-8 sequences of bytes above 127
 // never hold an ASCII byte, so escaping before or after converting is the same.
@@ -222,12 +225,19 @@ std::size_t body_line_room(std::size_t blanks, std::size_t text_size, std::size_
     return blanks + longest * text_size + 2 * line_ends + 8;
 }
 
-char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned,
+bool holds_rule(std::string_view text) { return text.find("==") != std::string_view::npos; }
+
+// The conversion tells whether the text holds an "=", so that the rule's
+// search is made only then; the rule turns the "=" of the converted text
+// into "-" where they stand (equals_only_from_equals).
+char* put_body_line(char* at, std::size_t blanks, std::string_view text, bool cleaned, bool ruled,
                     std::size_t line_ends) {
-    char* p = put_repeated(at, eight_blanks, 1, blanks);
-    p = put_converted(p, text.data(), text.data() + text.size(),
-                      cleaned ? cleaned_escaped_output : escaped_output);
-    return put_repeated(p, four_line_ends, 2, line_ends);
+    char* const text_at = put_repeated(at, eight_blanks, 1, blanks);
+    bool equals = false;
+    char* const text_end = put_converted(text_at, text.data(), text.data() + text.size(),
+                                         cleaned ? cleaned_escaped_output : escaped_output, equals);
+    if (equals && (ruled || holds_rule(text))) std::replace(text_at, text_end, '=', '-');
+    return put_repeated(text_end, four_line_ends, 2, line_ends);
 }
 
 }  // namespace hta

@@ -72,10 +72,11 @@ bool document_is_whole(const HtaDocument& document);
 
 // Writes one text line of the print file, as it stands, at a target column
 // (never back from the current one) with the pending fill, the "==" rule,
-// its control bytes as blanks, converted to UTF-8 with the markup characters
-// escaped, then feed_count line ends (none when it is 0 or less). The
-// counters column and lines_in_page follow the OEM text and saturate at the
-// 16-bit range; a text of any length is written whole.
+// its control bytes as blanks (hta::is_control_byte), converted to UTF-8
+// with the markup characters escaped, then feed_count line ends (none when
+// it is 0 or less). The counters column and lines_in_page follow the OEM
+// text and saturate at the 16-bit range; a text of any length is written
+// whole.
 void write_text_line(HtaDocument& document, std::int16_t column, std::string_view text,
                      std::int16_t feed_count);
 // Starts a page: a separator when the page had line ends, then counts it.

@@ -41,10 +41,9 @@ constexpr std::size_t flush_block = 256 * 1024;
 // Appends bytes to the document; they reach the file in large blocks. Skipped
 // while the document has no file or is damaged.
 void document_write(HtaDocument& document, std::string_view bytes);
-// Appends a line of the body: blanks blanks, OEM report text converted to
-// UTF-8 with the markup characters escaped (its control bytes 0-31, 127 and
-// 255 written as blanks when cleaned), then line_ends CR LF pairs; a count
-// below 1 writes none.
+// Appends a line of the body: blanks blanks, OEM report text as put_body_line
+// puts it (charset.h: the rule, and the control bytes as blanks when
+// cleaned), then line_ends CR LF pairs; a count below 1 writes none.
 void document_write_line(HtaDocument& document, long long blanks, std::string_view oem_text,
                          bool cleaned, long long line_ends);
 // The bytes buffered and not written to the file yet.

@@ -55,17 +55,20 @@ void document_write(HtaDocument& document, std::string_view bytes) {
     flush_when_full(document);
 }
 
+// The rule holds for the whole text: a text in pieces is searched for it at
+// once.
 void document_write_line(HtaDocument& document, long long blanks, std::string_view oem_text,
                          bool cleaned, long long line_ends) {
     std::size_t blank_count = static_cast<std::size_t>(std::max(blanks, 0LL));
     const std::size_t end_count = static_cast<std::size_t>(std::max(line_ends, 0LL));
+    const bool ruled = oem_text.size() > line_piece && holds_rule(oem_text);
     while (takes_bytes(document)) {
         const std::string_view piece = oem_text.substr(0, line_piece);
         oem_text.remove_prefix(piece.size());
         const std::size_t ends = oem_text.empty() ? end_count : 0;
         char* const at = output_room(document, body_line_room(blank_count, piece.size(), ends));
-        document.output.size +=
-            static_cast<std::size_t>(put_body_line(at, blank_count, piece, cleaned, ends) - at);
+        document.output.size += static_cast<std::size_t>(
+            put_body_line(at, blank_count, piece, cleaned, ruled, ends) - at);
         flush_when_full(document);
         if (oem_text.empty()) return;
         blank_count = 0;

@@ -58,36 +58,33 @@ inline bool plain_digits(std::string_view field, std::int16_t& value) {
 
 }  // namespace
 
+// The first byte tells which kind a line can be: SEND (any letter case)
+// after leading blanks, blanks alone, or one of the exact words from
+// position 1.
 LineKind classify_line(std::string_view line) {
-    // Most lines begin with a byte that is neither a blank nor an "S": no SEND.
-    const char lead = line.empty() ? ' ' : line[0];
-    const bool may_be_send = lead == ' ' || lead == 'S' || lead == 's';
-    // SEND: any letter case, after leading blanks.
-    std::size_t first = may_be_send ? line.find_first_not_of(' ') : 0;
-    // (upper_oem makes an "S" only of "s" and "S": test that byte before the word.)
-    if (may_be_send && first != npos && line.size() - first >= 4 &&
-        (line[first] == 'S' || line[first] == 's') &&
-        text::upper_oem(std::string(line.substr(first, 4))) == "SEND")
-        return LineKind::send;
-    // The other words are exact and from position 1: the first byte tells
-    // which one can fit.
-    switch (line.empty() ? '\0' : line[0]) {
+    switch (line.empty() ? ' ' : line[0]) {
+        case ' ':
+        case 'S':
+        case 's': {
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first == npos) return LineKind::blank;  // empty, or blanks only (never tabs)
+            // (upper_oem makes an "S" only of "s" and "S": test that byte before the word.)
+            const bool send = line.size() - first >= 4 &&
+                              (line[first] == 'S' || line[first] == 's') &&
+                              text::upper_oem(std::string(line.substr(first, 4))) == "SEND";
+            return send ? LineKind::send : LineKind::text;
+        }
         case 'D':
-            if (starts_with(line, "DEVICE")) return LineKind::device;
-            break;
+            return starts_with(line, "DEVICE") ? LineKind::device : LineKind::text;
         case 'P':
-            if (starts_with(line, "PAGE")) return LineKind::page;
-            break;
+            return starts_with(line, "PAGE") ? LineKind::page : LineKind::text;
         case '*':
             return LineKind::style;
         case 'J':
-            if (starts_with(line, "JUS")) return LineKind::jus;
-            break;
+            return starts_with(line, "JUS") ? LineKind::jus : LineKind::text;
         default:
-            break;
+            return LineKind::text;
     }
-    if (first == npos) return LineKind::blank;  // empty, or blanks only (never tabs)
-    return LineKind::text;
 }
 
 std::string send_first_field(std::string_view line) {

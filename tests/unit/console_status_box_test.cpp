@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/status_box_internal.h"
+#include "console/window_stack.h"
 #include "support/files.h"
 #include "support/screen.h"
 
@@ -44,17 +45,25 @@ Moment moment_of(console::Console& c, long writes_before, bool with_screen = tru
     return m;
 }
 
-// One step of a run: progress counts, after a colour change when one is given.
+// One step of a run: progress counts, after a change of the active window, a
+// colour change and a move of the cursor when they are given.
 struct Step {
     std::int16_t pages, lines;
     const char* colour = nullptr;  // set_colour before the counts, when given
+    bool pop = false;              // pop_window first
+    int push_row = 0;              // then, when not 0, push a window of rows push_row to + 2
+    int cursor_row = 0, cursor_column = 0;  // last, when not 0, place the cursor there
 };
 
 // Takes one step with show_progress or, for the reference, by writing the
 // progress text at the box's place as the rules say.
 void take_step(console::Console& c, const config::SessionContext& session, const Step& step,
                bool reference) {
+    if (step.pop) console::pop_window(c, session.temp_dir);
+    if (step.push_row != 0)
+        console::push_window(c, session.temp_dir, step.push_row, 5, step.push_row + 2, 30);
     if (step.colour) console::set_colour(c, session.colours, step.colour);
+    if (step.cursor_row != 0) console::console_place_cursor(c, step.cursor_row, step.cursor_column);
     if (reference) {
         console::locate_in_window(c, 1, 2);
         console::console_write(c, console::progress_text(step.pages, step.lines));
@@ -134,6 +143,14 @@ TEST(ConsoleStatusBox, RewritesOnlyWhatChangesTheScreen) {
         {1, 5},  {1, 5},  {1, 5},         {1, 6},  {1, 6},       {2, 0},  {2, 0},  {1, 1234},
         {1, 12}, {1, 12}, {1, 12, "+rn"}, {1, 12}, {1, 12, "-"}, {-1, 0}, {-1, 0},
     };
+    // The text follows the active window: one pushed over it; another in its
+    // place, the same count of windows with other corners, with the colour
+    // (of entry 0) and the cursor as the text in the first left them; the
+    // box's own again.
+    const std::vector<Step> windows = {
+        {1, 5}, {1, 5, nullptr, false, 5}, {1, 6}, {1, 6, "X", true, 10, 6, 18},
+        {1, 6}, {1, 7, nullptr, true},
+    };
     // Fourteen characters from column 36: past column 48.
     const std::vector<Step> wrapping = {{-12345, 12345}, {-12345, 12345}, {-12345, 12346}};
     struct Case {
@@ -147,6 +164,7 @@ TEST(ConsoleStatusBox, RewritesOnlyWhatChangesTheScreen) {
         {"80 x 25", 25, 80, changes, box},
         {"48 columns, the texts fit", 25, 48, changes, box},
         {"48 columns, the text wraps on every call", 25, 48, wrapping, {1, 1, 1}},
+        {"windows pushed and popped", 25, 80, windows, {1, 1, 1, 1, 0, 1}},
     };
     for (const Case& t : cases) {
         const std::vector<Step>& steps = t.steps;

@@ -2,6 +2,7 @@
 // separators, escaping, and 16-bit counters that saturate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +166,37 @@ TEST_F(HtaBody, CleansTheTextThenFillsAndRulesIt) {
     hta::request_fill(document, 20, ".");
     hta::write_text_line(document, 3, "a==b\tc\xff", 0);
     EXPECT_EQ(body(), "  a--b c " + std::string(11, '.'));
+}
+
+TEST_F(HtaBody, TheRuleTakesALongLineWhole) {
+    // A long line, which the writer converts in pieces, with a single "="
+    // far from the "==" that rules it (at the start, across the first 4 KiB,
+    // near the end), or with single ones alone, which stay.
+    const std::size_t none = std::string::npos;
+    const struct {
+        std::size_t pair, single;
+    } cases[] = {{100, 19000}, {4095, 19000}, {4096, 10},  {12000, 10},
+                 {19998, 10},  {none, 10},    {none, 4096}};
+    for (const auto& c : cases) {
+        std::string text(20000, 'a');
+        text[c.single] = '=';
+        if (c.pair != none) text[c.pair] = text[c.pair + 1] = '=';
+        std::string expected = text;
+        if (c.pair != none) std::replace(expected.begin(), expected.end(), '=', '-');
+        hta::HtaDocument fresh;
+        fresh.path = document.path;
+        document = std::move(fresh);
+        open();
+        hta::write_text_line(document, 1, text, 1);
+        const std::string written = body();
+        EXPECT_TRUE(written == expected + "\r\n")
+            << "the pair at " << c.pair << ", the single one at " << c.single
+            << ": first difference at "
+            << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end())
+                       .first -
+                   written.begin();
+        hta::document_close_file(document);
+    }
 }
 
 TEST_F(HtaBody, LongLinesAreWholeAndTheCountersSaturate) {

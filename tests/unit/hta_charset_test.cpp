@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "hta/charset_internal.h"
+#include "hta/charset.h"
+#include "platform/cp858.h"
 
 namespace {
 
@@ -63,18 +64,21 @@ std::string body_form(unsigned char b, bool cleaned) {
 
 // The body line that put_body_line puts into room of body_line_room bytes.
 std::string put_line(std::size_t blanks, const std::string& text, bool cleaned,
-                     std::size_t line_ends) {
+                     std::size_t line_ends, bool ruled = false) {
     std::string room(hta::body_line_room(blanks, text.size(), line_ends), '\0');
     room.resize(static_cast<std::size_t>(
-        hta::put_body_line(room.data(), blanks, text, cleaned, line_ends) - room.data()));
+        hta::put_body_line(room.data(), blanks, text, cleaned, ruled, line_ends) - room.data()));
     return room;
 }
 
-// The body line of blanks, text and line ends by the rules.
+// The body line of blanks, text and line ends by the rules: a text that
+// holds "==", or is ruled, has every "=" as "-".
 std::string body_line(std::size_t blanks, const std::string& text, bool cleaned,
-                      std::size_t line_ends) {
+                      std::size_t line_ends, bool ruled = false) {
+    const bool rule = ruled || text.find("==") != std::string::npos;
     std::string out(blanks, ' ');
-    for (char c : text) out += body_form(static_cast<unsigned char>(c), cleaned);
+    for (char c : text)
+        out += rule && c == '=' ? "-" : body_form(static_cast<unsigned char>(c), cleaned);
     for (std::size_t i = 0; i < line_ends; ++i) out += "\r\n";
     return out;
 }
@@ -90,6 +94,19 @@ TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
                 text[at] = static_cast<char>(b);
                 EXPECT_EQ(put_line(0, text, cleaned, 0), body_line(0, text, cleaned, 0))
                     << "byte " << b << " at " << at << (cleaned ? ", cleaned" : "");
+            }
+        }
+    }
+    // The rule at every place: "==" anywhere makes every "=" a "-", a ruled
+    // text's single "=" too, and single ones elsewhere stay.
+    for (std::size_t at = 0; at < 17; ++at) {
+        for (const char* mark : {"==", "=", "=\x82="}) {
+            std::string text = "=Factura \x85 l'any=ab";
+            text.resize(at + 9, 'x');
+            text.insert(at, mark);
+            for (const bool ruled : {false, true}) {
+                EXPECT_EQ(put_line(0, text, true, 0, ruled), body_line(0, text, true, 0, ruled))
+                    << mark << " at " << at << (ruled ? ", ruled" : "");
             }
         }
     }
@@ -112,37 +129,47 @@ TEST(HtaCharset, BodyLinesGiveEveryByteItsFormAtEveryPlace) {
     }
 }
 
-TEST(HtaCharset, EveryByteGivesItsStandardUtf8Form) {
+TEST(HtaCharset, AppendedTextGivesEveryByteItsForm) {
+    // Every byte alone and all of them together, then a text longer than the
+    // converter's steps, appended to what the string holds.
     std::string all, expected;
     for (int b = 0; b < 256; ++b) {
-        std::string one(1, static_cast<char>(b));
-        std::string want = b < 128 ? one : expected_upper_half[b - 128];
-        EXPECT_EQ(hta::convert_charset(one), want) << "byte " << b;
+        const std::string one(1, static_cast<char>(b));
+        std::string out;
+        hta::append_converted_escaped(out, one);
+        EXPECT_EQ(out, body_form(static_cast<unsigned char>(b), false)) << "byte " << b;
         all += one;
-        expected += want;
+        expected += body_form(static_cast<unsigned char>(b), false);
     }
-    EXPECT_EQ(hta::convert_charset(all), expected);
-    std::string appended = "x";
-    hta::append_converted(appended, all);
-    EXPECT_EQ(appended, "x" + expected);
+    std::string long_text, long_expected;  // 5,120 bytes
+    for (int i = 0; i < 20; ++i) {
+        long_text += all;
+        long_expected += expected;
+    }
+    std::string out = "x";
+    hta::append_converted_escaped(out, all);
+    EXPECT_EQ(out, "x" + expected);
+    out = "x";
+    hta::append_converted_escaped(out, long_text);
+    EXPECT_EQ(out, "x" + long_expected);
 }
 
 TEST(HtaCharset, UnicodeValuesOfTheTable) {
+    // The code page's table, for the bytes from 0x80, against the published mapping.
     struct Case {
         unsigned char byte;
         char16_t unicode;
     };
-    const Case cases[] = {{0x00, 0x0000}, {0x09, 0x0009}, {0x41, 0x0041}, {0x7F, 0x007F},
-                          {0x80, 0x00C7}, {0x9F, 0x0192}, {0xAA, 0x00AC}, {0xAB, 0x00BD},
+    const Case cases[] = {{0x80, 0x00C7}, {0x9F, 0x0192}, {0xAA, 0x00AC}, {0xAB, 0x00BD},
                           {0xB3, 0x2502}, {0xD5, 0x20AC}, {0xD6, 0x00CD}, {0xF2, 0x2017},
                           {0xFE, 0x25A0}, {0xFF, 0x00A0}};
     for (const Case& c : cases)
-        EXPECT_EQ(hta::cp858_to_unicode(c.byte), c.unicode) << "byte " << int{c.byte};
+        EXPECT_EQ(platform::cp858_upper_half[c.byte - 0x80], c.unicode) << "byte " << int{c.byte};
 }
 
-TEST(HtaCharset, Examples) {
+TEST(HtaCharset, ExamplesOfConversionAndEscaping) {
     struct Case {
-        std::string text, utf8;
+        std::string text, converted;
     };
     const Case cases[] = {
         {"", ""},
@@ -152,18 +179,17 @@ TEST(HtaCharset, Examples) {
         {"\xB3", "\xE2\x94\x82"},
         {"\xF2", "\xE2\x80\x97"},
         {"\xFF", "\xC2\xA0"},
-        {"\x09\r\n\x1A", "\x09\r\n\x1A"},
-        {"<a href='x'>&", "<a href='x'>&"},  // conversion alone escapes nothing
+        {"\x09\r\n\x1A", "\x09\r\n\x1A"},  // control bytes as they are
+        // Exactly the four markup characters are escaped.
+        {"a<b>&'c\"d;#=?", "a&lt;b&gt;&amp;&#39;c\"d;#=?"},
+        {"&amp;", "&amp;amp;"},
+        {"<\x82&'\xD5>", "&lt;\xC3\xA9&amp;&#39;\xE2\x82\xAC&gt;"},
     };
-    for (const Case& c : cases) EXPECT_EQ(hta::convert_charset(c.text), c.utf8) << c.text;
-}
-
-TEST(HtaCharset, EscapesExactlyTheFourMarkupCharacters) {
-    EXPECT_EQ(hta::escape_markup("a<b>&'c\"d;#"), "a&lt;b&gt;&amp;&#39;c\"d;#");
-    EXPECT_EQ(hta::escape_markup("&amp;"), "&amp;amp;");
-    std::string out = "=";
-    hta::append_converted_escaped(out, "<\x82&'\xD5>");
-    EXPECT_EQ(out, "=&lt;\xC3\xA9&amp;&#39;\xE2\x82\xAC&gt;");
+    for (const Case& c : cases) {
+        std::string out = "=";  // appended to what the string holds
+        hta::append_converted_escaped(out, c.text);
+        EXPECT_EQ(out, "=" + c.converted) << c.text;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "printfile/interpreter_internal.h"
+#include "text/text_rules.h"
 
 namespace {
 
@@ -142,6 +143,20 @@ TEST(PrintfileFields, TextLines) {
         EXPECT_EQ(column, c.column) << c.line;
         EXPECT_EQ(text, c.text) << c.line;
         EXPECT_EQ(feed, c.feed) << c.line;
+    }
+}
+
+TEST(PrintfileFields, ShortFieldsEndedByAnotherByteFollowTheNumberRule) {
+    // Digits followed by a byte other than the comma, as a column and as a
+    // feed count, read as the number rule reads them (":" is the byte after "9").
+    for (const std::string field : {"1:", "9:9", "12/", "7;", "3 ", "45A"}) {
+        const std::int16_t rule = text::to_int16(text::parse_number(field));
+        std::int16_t column = -1, feed = -1;
+        std::string_view text;
+        printfile::parse_text_line(field + ",X,1", column, text, feed);
+        EXPECT_EQ(column, rule) << '"' << field << "\" as the column";
+        printfile::parse_text_line("5,X," + field, column, text, feed);
+        EXPECT_EQ(feed, rule) << '"' << field << "\" as the feed count";
     }
 }
 
