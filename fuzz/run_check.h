@@ -405,11 +405,16 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
     const std::vector<platform::Cell> screen_before = zaltest::paint_screen();
     if (rows > 9) zaltest::set_screen_cursor(9, 0);
 
+    // On the test clock, which only the notice's wait moves.
+    const zaltest::TestClock clock(1000);
+    platform::seam::set_fault({});  // the calls are counted from here
     console::Console con;
     console::console_open(con);
     hta::HtaDocument document;
     printfile::interpret_print_file(session, options, document, con);
     console::console_flush(con);
+    const long long bells = platform::seam::call_count(platform::seam::Call::console_bell);
+    const std::uint64_t held = platform::monotonic_ms() - 1000;
 
     std::string& problem = verdict.problem;
     auto counters = [](long long pages, long long lines, long long column) {
@@ -431,6 +436,16 @@ inline RunVerdict run_and_judge(const std::filesystem::path& dir, const RunCase&
                (!model.fill_pattern.empty() && document.fill_column != model.fill_column)) {
         problem = "the pending fill is " + zaltest::printable(document.fill_pattern) +
                   " where the print file leaves " + zaltest::printable(model.fill_pattern);
+    } else {
+        // In memory a document is made whole whenever a DEVICE line asks: a
+        // report is lost only where pages were asked for without one, and the
+        // notice shows only where the box does.
+        const bool notice = full_screen && !model.opened && model.page_count > 0;
+        if (bells != (notice ? 1 : 0) || (held >= 3000) != notice || (!notice && held != 0))
+            problem = std::string(notice ? "no notice" : "a notice") + " (" +
+                      std::to_string(bells) + " bells, " + std::to_string(held) +
+                      " ms held) where the print file " +
+                      (notice ? "asks for pages and no document" : "loses no report");
     }
     if (!problem.empty()) return verdict;
 

@@ -37,7 +37,10 @@ echo "=== summary"
 for preset in "${presets[@]}"; do
     line=$(grep -E 'tests passed|No tests were found' "$logs/$preset" | tail -n 1 || true)
     printf '%-12s %s (%s)\n' "$preset" "${line:-no ctest summary}" "$(cat "$logs/$preset.time")"
-    grep -E '^[[:space:]]+[0-9]+ - ' "$logs/$preset" | sed 's/^/             failed: /' || true
+    # The tests that failed, and those that did not run (skipped), as CTest lists them.
+    awk '/The following tests FAILED:/ { list = "failed:  " } /The following tests did not run:/ { list = "skipped: " }
+         list != "" && /^[[:space:]]+[0-9]+ - / { sub(/^[[:space:]]+/, ""); print "             " list $0 }' \
+        "$logs/$preset" || true
     # The fault sweep's points tried and held, from the output of the preset's tests.
     grep -h -m 1 -E '^fault points tried: ' "build/$preset/Testing/Temporary/LastTest.log" \
         2>/dev/null | sed 's/^/             /' || true
