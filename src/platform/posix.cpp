@@ -465,8 +465,6 @@ bool console_bell() { return true; }  // an in-memory console has no sound
 }  // namespace os
 }  // namespace
 
-bool backend::memory_console_present() { return screen().rows > 0 && screen().columns > 0; }
-
 void backend::memory_console_reset(int rows, int columns) {
     MemoryConsole& s = screen();
     s = MemoryConsole{};
@@ -603,7 +601,7 @@ bool utf16_to_oem(const std::u16string& text, std::string& out) {
 
 bool console_connect(ConsoleLink& link) {
     link = ConsoleLink{};
-    if (!backend::memory_console_present()) return false;
+    if (screen().rows <= 0 || screen().columns <= 0) return false;  // the process has none
     link.output = output_buffer;
     link.input = input_buffer;
     return true;

@@ -78,8 +78,6 @@ extern const Calls direct_calls;
 // (posix_direct.cpp), the seam's in test builds (posix_seam.cpp).
 const Calls& calls_in_use();
 
-// True while the in-memory console has cells: the process has a console.
-bool memory_console_present();
 // Replaces the in-memory console by a fresh one of rows x columns blank cells
 // in attribute 7, cursor at (0, 0), both modes 0; 0 x 0: no console.
 void memory_console_reset(int rows, int columns);
